@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "Drawable.h"
+#include "Particle.h"
+#include "Vector3.h"
+
+class ParticleSystem;
+class VerletSystem;
+
+// Rectangular cloth: a grid of particles, row 0 at the top edge, column 0
+// at the pole. P[i][j] is particles[i * columns + j].
+class Flag : public Drawable {
+public:
+    std::vector<Particle> particles;  // sized once: solvers keep pointers into it
+    std::vector<Vector3> normals;     // per-vertex scratch, recomputed by draw
+    int columns;
+    int rows;
+
+    Flag(int n, int m, double x0, double y0, double z0, double width, double height, double mass);
+    void draw() override;
+    virtual ~Flag();
+
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+
+    Particle& at(int i, int j) { return particles[static_cast<size_t>(i * columns + j)]; }
+    const Particle& at(int i, int j) const { return particles[static_cast<size_t>(i * columns + j)]; }
+
+    // Springs for the spring solver (diagonals 1.2 x stiffness).
+    void attachWithSprings(ParticleSystem& system, double stiffness, double damping);
+    // The same topology with rigid links, for the Verlet solver.
+    void attachWithLinks(VerletSystem& system);
+
+    // Vertex normals from the current positions (the first half of draw).
+    void computeVertexNormals();
+    // Colour of column j, as sent to GL.
+    void columnColour(int j, float rgb[3]) const;
+};

@@ -1,0 +1,260 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "SolverFixtures.h"
+#include "SpringSystem.h"
+#include "Terrain.h"
+
+namespace {
+
+void expectVector(const Vector3& v, double x, double y, double z)
+{
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+}
+
+TEST(SpringSystem, FreeFallMovesWithTheNewVelocity)
+{
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 1);
+    SpringSystem s(9.81, 1000);
+    s.addParticle(p);
+    s.prepare();
+    expectVector(s.velocityOf(*p), 0, 0, 0);
+    s.step();
+    const double dt = 1.0 / 1000;
+    const double vz = (-9.81 * (1.0 / 1.0)) * dt;
+    expectVector(s.velocityOf(*p), 0, 0, vz);
+    EXPECT_EQ(p->position.z, 1.0 + vz * dt);
+    EXPECT_DOUBLE_EQ(p->position.z, 1.0 - 9.81 / 1e6);
+    expectVector(s.forces[0], 0, 0, 0);  // cleared for the next step
+}
+
+TEST(SpringSystem, StretchedSpringPullsItsEnds)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(0, 0, 0);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    Spring spring(a, b, 100.0, 0.0);
+    spring.restLength = 0.5;
+    s.addSpring(spring);
+    s.prepare();
+    s.computeForces();
+    expectVector(s.forces[0], 0, 0, -50);
+    expectVector(s.forces[1], 0, 0, 50);
+}
+
+TEST(SpringSystem, SpringAtRestWithEqualVelocitiesExertsNothing)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(1, 2, 3);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    s.addSpring(Spring(a, b, 100.0, 5.0));
+    s.prepare();
+    s.velocities[0] = Vector3(1, -2, 3);
+    s.velocities[1] = Vector3(1, -2, 3);
+    s.computeForces();
+    expectVector(s.forces[0], 0, 0, 0);
+    expectVector(s.forces[1], 0, 0, 0);
+}
+
+TEST(SpringSystem, DampingActsOnlyAlongTheSpring)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(0, 0, 0);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    s.addSpring(Spring(a, b, 100.0, 2.0));
+    s.prepare();
+    s.velocities[0] = Vector3(7, 0, 3);  // sideways part must not count
+    s.computeForces();
+    // f = (2 / 1) * dot((7, 0, 3), (0, 0, 1)) = 6
+    expectVector(s.forces[0], 0, 0, -6);
+    expectVector(s.forces[1], 0, 0, 6);
+}
+
+TEST(SpringSystem, CoincidentSpringEndsGiveNoForce)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(1, 1, 1);
+    Particle* b = pool.add(0, 0, 0);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    s.addSpring(Spring(a, b, 100.0, 1.0));
+    s.prepare();
+    a->position = b->position;
+    s.computeForces();
+    expectVector(s.forces[0], 0, 0, 0);
+    expectVector(s.forces[1], 0, 0, 0);
+}
+
+struct TriangleCase {
+    const char* name;
+    int order[3];
+    Vector3 wind;
+    double expectedZ;
+};
+
+const double kDrag = 1.294217666;
+
+TEST(SpringSystem, TriangleDragOpposesNormalMotionWhateverTheCornerOrder)
+{
+    const TriangleCase cases[] = {
+        {"abc, wind down", {0, 1, 2}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
+        {"acb, wind down", {0, 2, 1}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
+        {"bca, wind down", {1, 2, 0}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
+        {"abc, wind up", {0, 1, 2}, Vector3(0, 0, 3), (kDrag / 1.0) * 1.0 * -3.0 * -3.0},
+        {"abc, wind in plane", {0, 1, 2}, Vector3(4, -1, 0), 0.0},
+    };
+    for (const TriangleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticlePool pool;
+        Particle* corners[3] = {pool.add(0, 0, 0), pool.add(1, 0, 0), pool.add(0, 1, 0)};
+        SpringSystem s(0.0, 1000);
+        for (Particle* p : corners) {
+            s.addParticle(p);
+        }
+        s.addTriangle(AeroTriangle(corners[c.order[0]], corners[c.order[1]], corners[c.order[2]]));
+        s.setWind(c.wind);
+        s.prepare();
+        s.computeForces();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(s.forces[static_cast<size_t>(i)].x, 0.0);
+            EXPECT_EQ(s.forces[static_cast<size_t>(i)].y, 0.0);
+            EXPECT_EQ(s.forces[static_cast<size_t>(i)].z, c.expectedZ);
+        }
+    }
+    EXPECT_NEAR((kDrag / 1.0) * -1.0 * 2.0 * 2.0, -5.176870664, 1e-15);
+}
+
+TEST(SpringSystem, TriangleUsesMeanCornerVelocity)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 0);
+    Particle* b = pool.add(1, 0, 0);
+    Particle* c = pool.add(0, 1, 0);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    s.addParticle(c);
+    s.addTriangle(AeroTriangle(a, b, c));
+    s.prepare();
+    s.velocities[0] = Vector3(0, 0, 1);
+    s.velocities[1] = Vector3(0, 0, 2);
+    s.velocities[2] = Vector3(0, 0, 4);
+    s.computeForces();
+    Vector3 u(0, 0, 7);
+    u /= 3.0;
+    const double expected = (kDrag / 1.0) * -1.0 * u.z * u.z;
+    EXPECT_EQ(s.forces[0].z, expected);
+    EXPECT_EQ(s.forces[2].z, expected);
+}
+
+TEST(SpringSystem, CollinearTriangleIsSkipped)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 0);
+    Particle* b = pool.add(1, 1, 1);
+    Particle* c = pool.add(2, 2, 2);
+    SpringSystem s(0.0, 1000);
+    s.addParticle(a);
+    s.addParticle(b);
+    s.addParticle(c);
+    s.addTriangle(AeroTriangle(a, b, c));
+    s.setWind(Vector3(1, -3, 2));
+    s.prepare();
+    s.computeForces();
+    for (const Vector3& f : s.forces) {
+        expectVector(f, 0, 0, 0);
+    }
+}
+
+TEST(SpringSystem, GroundContactStopsVerticalAndDampsHorizontal)
+{
+    // Exactly at the ground after the update counts as contact.
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 0);
+    p->ignoresGround = true;  // this solver does not consult the flag
+    SpringSystem s(0.0, 1000);
+    s.addParticle(p);
+    s.prepare();
+    s.velocities[0] = Vector3(2, -1, 0);
+    s.step();
+    EXPECT_EQ(p->position.z, 0.0);
+    EXPECT_EQ(p->position.x, 2.0 * (1.0 / 1000));
+    expectVector(s.velocityOf(*p), 2 * 0.979, -1 * 0.979, 0);
+
+    // Falling below z = 0 without terrain: back on the plane.
+    s.velocities[0] = Vector3(0, 0, -5);
+    p->position = Vector3(0, 0, 0.001);
+    s.step();
+    EXPECT_EQ(p->position.z, 0.0);
+    EXPECT_EQ(s.velocityOf(*p).z, 0.0);
+}
+
+TEST(SpringSystem, GroundContactUsesTheTerrain)
+{
+    Terrain terrain(2, 2, -1.0, -1.0, 2.0, 3.0);
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 3.0005);
+    SpringSystem s(9.81, 1000);
+    s.addParticle(p);
+    s.setTerrain(&terrain);
+    s.prepare();
+    for (int i = 0; i < 20; ++i) {
+        s.step();
+    }
+    EXPECT_EQ(p->position.z, 3.0);
+    EXPECT_EQ(s.velocityOf(*p).z, 0.0);
+}
+
+TEST(SpringSystem, AnchoredParticleEndsOnItsTargetAtRest)
+{
+    ParticlePool pool;
+    Particle* held = pool.add(0, 0, -1);  // below the ground: anchors win
+    Particle* other = pool.add(1, 0, 0);
+    SpringSystem s(9.81, 1000);
+    s.addParticle(held);
+    s.addParticle(other);
+    s.addAnchor(Anchor(held));
+    s.addSpring(Spring(held, other, 500.0, 0.1));
+    s.setWind(Vector3(9, 0.5, 0.2));
+    s.prepare();
+    other->position = Vector3(3, 0, 2);
+    for (int i = 0; i < 5; ++i) {
+        s.step();
+        expectVector(held->position, 0, 0, -1);
+        expectVector(s.velocityOf(*held), 0, 0, 0);
+    }
+}
+
+TEST(SpringSystem, SecondPrepareRestartsFromRest)
+{
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 10);
+    SpringSystem s(9.81, 1000);
+    s.addParticle(p);
+    s.prepare();
+    s.step();
+    s.step();
+    EXPECT_LT(s.velocityOf(*p).z, 0.0);
+    Particle* q = pool.add(5, 0, 10);
+    s.addParticle(q);
+    s.prepare();
+    EXPECT_EQ(q->index, 1);
+    expectVector(s.velocityOf(*p), 0, 0, 0);
+    ASSERT_EQ(s.velocities.size(), 2u);
+}
+
+}  // namespace

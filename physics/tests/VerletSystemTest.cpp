@@ -1,0 +1,252 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "SolverFixtures.h"
+#include "Terrain.h"
+#include "VerletSystem.h"
+
+namespace {
+
+void expectVector(const Vector3& v, double x, double y, double z)
+{
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+}
+
+TEST(VerletSystem, FreeFallFromRest)
+{
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 1);
+    VerletSystem v(9.81, 100);
+    v.addParticle(p);
+    v.prepare();
+    expectVector(v.velocityOf(*p), 0, 0, 0);
+    v.step();
+    const double h2 = 0.01 * 0.01;
+    const double z = (2.0 * 1.0 - 1.0) + (-9.81) * (h2 / 1.0);
+    EXPECT_EQ(p->position.z, z);
+    EXPECT_DOUBLE_EQ(p->position.z, 1.0 - 9.81 / 1e4);
+    EXPECT_EQ(v.velocityOf(*p).z, (z - 1.0) * (1.0 / 0.01));
+    EXPECT_NEAR(v.velocityOf(*p).z, -9.81 / 100, 1e-15);
+    EXPECT_EQ(v.previousPositions[0].z, 1.0);
+}
+
+struct LinkCase {
+    double massA;
+    double massB;
+    double expectedAx;
+    double expectedBx;
+};
+
+TEST(VerletSystem, LoneLinkIsRestoredInInverseMassProportion)
+{
+    const LinkCase cases[] = {{1, 1, 0.5, 1.5}, {1, 3, 0.75, 1.75}};
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.massB);
+        ParticlePool pool;
+        Particle* a = pool.add(0, 0, 1, c.massA);
+        Particle* b = pool.add(2, 0, 1, c.massB);
+        VerletSystem v(0.0, 100);
+        v.addParticle(a);
+        v.addParticle(b);
+        RigidLink link(a, b);
+        link.restLength = 1.0;
+        EXPECT_EQ(v.addLink(link), 0);
+        v.prepare();
+        EXPECT_EQ(v.linkCounts[0], 1);
+        v.step();
+        expectVector(a->position, c.expectedAx, 0, 1);
+        expectVector(b->position, c.expectedBx, 0, 1);
+    }
+}
+
+TEST(VerletSystem, ParticleInTwoLinksMovesByTheMeanCorrection)
+{
+    // The centre particle sits between two heavy ends, 3 from the left and 1
+    // from the right, both links of rest length 2. Each link alone would put
+    // it at x = -1, so the mean of the two corrections lands there in the
+    // first pass; their sum would throw it to -2 and then oscillate between
+    // -2 and 0 for all 55 passes.
+    ParticlePool pool;
+    Particle* left = pool.add(-3, 0, 0, 1e9);
+    Particle* centre = pool.add(0, 0, 0, 1.0);
+    Particle* right = pool.add(1, 0, 0, 1e9);
+    VerletSystem v(0.0, 100);
+    v.addParticle(left);
+    v.addParticle(centre);
+    v.addParticle(right);
+    RigidLink l1(left, centre);
+    l1.restLength = 2.0;
+    RigidLink l2(centre, right);
+    l2.restLength = 2.0;
+    v.addLink(l1);
+    v.addLink(l2);
+    v.prepare();
+    v.step();
+    EXPECT_NEAR(centre->position.x, -1.0, 1e-6);
+}
+
+TEST(VerletSystem, AnchorWinsOverLinksAndForces)
+{
+    ParticlePool pool;
+    Particle* held = pool.add(0, 0, 2);
+    Particle* free1 = pool.add(1, 0, 2);
+    VerletSystem v(9.81, 100);
+    v.addParticle(held);
+    v.addParticle(free1);
+    v.addAnchor(Anchor(held));
+    v.addLink(RigidLink(held, free1));
+    v.setWind(Vector3(9, 0.5, 0.2));
+    v.prepare();
+    for (int i = 0; i < 50; ++i) {
+        v.step();
+        expectVector(held->position, 0, 0, 2);
+    }
+    EXPECT_NEAR(held->position.distanceTo(free1->position), 1.0, 1e-9);
+}
+
+TEST(VerletSystem, GroundStopsParticleCompletely)
+{
+    Terrain terrain(3, 3, -1.0, -1.0, 1.0, 0.0);
+    terrain.height(1, 1) = 0.5;
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 0.52);
+    VerletSystem v(0.0, 100);
+    v.addParticle(p);
+    v.setTerrain(&terrain);
+    v.prepare();
+    v.previousPositions[0] = Vector3(-0.001, 0, 0.55);  // moving down and along x
+    v.step();
+    EXPECT_EQ(p->position.z, terrain.heightAt(p->position.x, p->position.y));
+    EXPECT_EQ(p->position.x, 2.0 * 0.0 - -0.001);
+    expectVector(v.velocityOf(*p), 0, 0, 0);
+}
+
+TEST(VerletSystem, GroundWithoutTerrainIsThePlaneAndIgnoresGroundPassesThrough)
+{
+    ParticlePool pool;
+    Particle* p = pool.add(0, 0, 0.0);
+    Particle* ghost = pool.add(1, 0, 0.0);
+    ghost->ignoresGround = true;
+    VerletSystem v(9.81, 100);
+    v.addParticle(p);
+    v.addParticle(ghost);
+    v.prepare();
+    for (int i = 0; i < 10; ++i) {
+        v.step();
+    }
+    EXPECT_EQ(p->position.z, 0.0);
+    EXPECT_LT(ghost->position.z, -0.04);
+    EXPECT_LT(v.velocityOf(*ghost).z, 0.0);
+}
+
+TEST(VerletSystem, TranslateMovesEverythingAndStopsIt)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 5);
+    Particle* b = pool.add(1, 0, 5);
+    VerletSystem v(9.81, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    v.addLink(RigidLink(a, b));
+    v.prepare();
+    v.step();
+    v.step();
+    const Vector3 before = a->position;
+    v.translate(Vector3(1, 2, 3));
+    expectVector(a->position, before.x + 1, before.y + 2, before.z + 3);
+    expectVector(v.velocityOf(*a), 0, 0, 0);
+    expectVector(v.velocityOf(*b), 0, 0, 0);
+}
+
+TEST(VerletSystem, RestLengthChangesTakeEffectNextStep)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(1, 0, 1);
+    VerletSystem v(0.0, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    EXPECT_EQ(v.addLink(RigidLink(a, b)), 0);
+    EXPECT_EQ(v.addLink(RigidLink(a, b)), 1);
+    EXPECT_EQ(v.addLink(RigidLink(b, a)), 2);
+    v.prepare();
+    for (RigidLink& l : v.links) {
+        l.restLength = 0.5;
+    }
+    v.step();
+    EXPECT_NEAR(a->position.distanceTo(b->position), 0.5, 1e-12);
+}
+
+TEST(VerletSystem, TriangleDragUsesDisplacementsOverTheStep)
+{
+    // Corners moving down at 2 m/s in still air: the same force as the
+    // spring solver's example with a wind of (0, 0, -2)... but opposed:
+    // motion down means air from below, force upwards.
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 0, 1.0);
+    Particle* b = pool.add(1, 0, 0, 1.0);
+    Particle* c = pool.add(0, 1, 0, 1.0);
+    VerletSystem v(0.0, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    v.addParticle(c);
+    v.addTriangle(AeroTriangle(a, c, b));
+    v.prepare();
+    for (size_t i = 0; i < 3; ++i) {
+        v.previousPositions[i].z = 0.02;
+    }
+    v.computeForces();
+    Vector3 D = Vector3(0, 0, -0.02) + Vector3(0, 0, -0.02) + Vector3(0, 0, -0.02);
+    D /= 0.01 * 3.0;
+    // n = (0,0,-1) for (a, c, b); s = dot(D, n) > 0 so sign -1.
+    const double s = D.z * -1.0;
+    const double k = (1.294217666 / 1.0) * -1.0 * s * s;
+    for (const Vector3& f : v.forces) {
+        EXPECT_EQ(f.z, -1.0 * k);
+        EXPECT_GT(f.z, 0.0);
+    }
+}
+
+TEST(VerletSystem, CoincidentLinkEndsStayFinite)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(1, 0, 1);
+    Particle* c = pool.add(2, 0, 1);
+    VerletSystem v(9.81, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    v.addParticle(c);
+    v.addLink(RigidLink(a, b));
+    v.addLink(RigidLink(b, c));
+    v.addSpring(Spring(a, b, 10.0, 1.0));
+    v.prepare();
+    b->position = a->position;
+    v.previousPositions[1] = a->position;
+    v.step();
+    for (Particle* p : {a, b, c}) {
+        EXPECT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y) && std::isfinite(p->position.z));
+    }
+}
+
+TEST(VerletSystem, SecondPrepareRecountsAndRestarts)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 3);
+    Particle* b = pool.add(1, 0, 3);
+    VerletSystem v(9.81, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    v.prepare();
+    v.step();
+    v.addLink(RigidLink(a, b));
+    v.prepare();
+    EXPECT_EQ(v.linkCounts[0], 1);
+    EXPECT_EQ(v.linkCounts[1], 1);
+    expectVector(v.velocityOf(*a), 0, 0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include "Drawable.h"
+
+class VerletSystem;
+
+enum DragMode { DragNone = 0, DragRotate = 1, DragZoom = 2 };
+
+// Everything that differs between the programs, handed to initViewer in one
+// place.
+struct ViewerSettings {
+    int windowWidth;
+    int windowHeight;
+    double nearPlane;
+    double farPlane;
+    float targetX;  // initial cameraTarget
+    float targetY;
+    float targetZ;
+    void (*keyboard)(unsigned char key, int x, int y);
+    void (*specialKey)(int key, int x, int y);  // null: none installed
+    void (*overlay)();                          // null: no overlay
+};
+
+struct CameraTarget {
+    float x;
+    float y;
+    float z;
+};
+
+// Process-wide viewer state. Only cameraTarget is written from outside the
+// viewer (the glider follows its pilot).
+extern std::vector<Drawable*> drawables;
+extern float cameraDistance;
+extern float cameraElevation;
+extern float cameraAzimuth;
+extern CameraTarget cameraTarget;
+extern int dragMode;
+extern int lastMouseX;
+extern int lastMouseY;
+extern void (*drawOverlay)();
+extern VerletSystem* debugSystem;
+
+void registerDrawable(Drawable* drawable);
+void initViewer(int* argc, char** argv, const ViewerSettings& settings);
+void initRenderState();
+
+void onDisplay();
+void onReshape(int width, int height);
+void onMouse(int button, int state, int x, int y);
+void onMotion(int x, int y);
+
+// Key echo of the flag program: Escape quits silently, other keys are echoed.
+void onKeyboard(unsigned char key, int x, int y);
+void onSpecialKey(int key, int x, int y);
