@@ -116,50 +116,27 @@ void Glider::placeAt(const Vector3& target)
     system->translate(target - hangPoint.position);
 }
 
-namespace {
-
-void addFace(std::vector<Vector3>& normals, size_t a, size_t b, size_t c, const Vector3& pa, const Vector3& pb,
-             const Vector3& pc)
-{
-    Vector3 n = (pb - pa).cross(pc - pb);
-    if (n.lengthSquared() == 0.0) {
-        return;  // a collapsed face has no direction to add
-    }
-    n.normalize();
-    normals[a] += n;
-    normals[b] += n;
-    normals[c] += n;
-}
-
-}  // namespace
-
 void Glider::computeSailNormals()
 {
-    for (Vector3& n : normals) {
-        n = Vector3();
-    }
-    const int n = rows;
-    auto idx = [](int i, int j) { return static_cast<size_t>(i * (i + 1) / 2 + j); };
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            const size_t a = idx(i, j);
-            if (i < n - 1) {
-                const size_t b = idx(i + 1, j);
-                const size_t c = idx(i + 2, j + 1);
-                const size_t d = idx(i + 1, j + 1);
-                addFace(normals, a, b, c, sailParticles[a].position, sailParticles[b].position,
-                        sailParticles[c].position);
-                addFace(normals, a, c, d, sailParticles[a].position, sailParticles[c].position,
-                        sailParticles[d].position);
-            } else {
-                const size_t b = idx(i + 1, j);
-                const size_t c = idx(i + 1, j + 1);
-                addFace(normals, a, b, c, sailParticles[a].position, sailParticles[b].position,
-                        sailParticles[c].position);
-            }
-        }
-    }
     for (Vector3& v : normals) {
+        v = Vector3();
+    }
+    forEachRenderedTriangle([this](size_t a, size_t b, size_t c) {
+        const Vector3& pa = sailParticles[a].position;
+        const Vector3& pb = sailParticles[b].position;
+        const Vector3& pc = sailParticles[c].position;
+        Vector3 n = (pb - pa).cross(pc - pb);
+        if (n.lengthSquared() == 0.0) {
+            return;  // a collapsed face has no direction to add
+        }
+        n.normalize();
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    });
+    for (Vector3& v : normals) {
+        // Only possible if every face around a vertex collapsed: keep zero
+        // rather than NaN.
         if (v.lengthSquared() != 0.0) {
             v.normalize();
         }

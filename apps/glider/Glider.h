@@ -43,4 +43,24 @@ public:
     void shiftPilot(double dx, double dy);
     // Vertex normals of the rendered sail (the first step of draw).
     void computeSailNormals();
+
+    // Calls fn(a, b, c) with the sail indices of every rendered triangle, in
+    // drawing order: rhombi cut along their fore-and-aft diagonal, then the
+    // single triangles along the trailing edge.
+    template <typename Fn>
+    void forEachRenderedTriangle(Fn fn) const
+    {
+        const int n = rows;
+        auto idx = [](int i, int j) { return static_cast<size_t>(i * (i + 1) / 2 + j); };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j <= i; ++j) {
+                if (i < n - 1) {
+                    fn(idx(i, j), idx(i + 1, j), idx(i + 2, j + 1));
+                    fn(idx(i, j), idx(i + 2, j + 1), idx(i + 1, j + 1));
+                } else {
+                    fn(idx(i, j), idx(i + 1, j), idx(i + 1, j + 1));
+                }
+            }
+        }
+    }
 };

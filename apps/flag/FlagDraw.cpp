@@ -1,0 +1,31 @@
+#include <GL/gl.h>
+
+#include "Flag.h"
+
+void Flag::draw()
+{
+    computeVertexNormals();
+    auto vertex = [this](int i, int j) {
+        const size_t k = static_cast<size_t>(i * columns + j);
+        float rgb[3];
+        columnColour(j, rgb);
+        glNormal3d(normals[k].x, normals[k].y, normals[k].z);
+        glColor3f(rgb[0], rgb[1], rgb[2]);
+        const Vector3& p = particles[k].position;
+        glVertex3d(p.x, p.y, p.z);
+    };
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            glBegin(GL_POLYGON);  // T, U, V
+            vertex(i, j);
+            vertex(i + 1, j);
+            vertex(i, j + 1);
+            glEnd();
+            glBegin(GL_POLYGON);  // W, V, U
+            vertex(i + 1, j + 1);
+            vertex(i, j + 1);
+            vertex(i + 1, j);
+            glEnd();
+        }
+    }
+}
