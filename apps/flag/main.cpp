@@ -1,0 +1,77 @@
+// The flag program: two identical flags in the same wind, the left one held
+// by rigid links (Verlet solver), the right one by springs (spring solver).
+#include <GL/glut.h>
+
+#include "Flag.h"
+#include "PoleAndGround.h"
+#include "SpringSystem.h"
+#include "StepClock.h"
+#include "VerletSystem.h"
+#include "Viewer.h"
+
+namespace {
+
+StepClock stepClock(100, 4, 1.0);
+VerletSystem* verletSystem = nullptr;
+SpringSystem* springSystem = nullptr;
+
+// Longest single wait of an idle call with no step due. A step falls due
+// every 5 ms, so this cap is never the limit; it only bounds the wait if the
+// clock were ever set much slower.
+constexpr std::uint32_t maxIdleSleepMs = 10;
+
+void onIdle()
+{
+    const int k = stepClock.dueSteps();
+    if (k <= 0) {
+        // GLUT calls this again at once: without the wait, waiting for the
+        // next step would keep a processor core busy.
+        sleepUntilNextStep(stepClock, maxIdleSleepMs);
+        return;
+    }
+    // One clock step is 0.01 s of simulated time for both solvers.
+    for (int i = 0; i < k; ++i) {
+        verletSystem->step();
+        for (int j = 0; j < 10; ++j) {
+            springSystem->step();
+        }
+    }
+    glutPostRedisplay();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    stepClock = StepClock(200, 4, 1.0);
+    PoleAndGround* scenery = new PoleAndGround();
+    Flag* flagA = new Flag(20, 12, 0, 0, 2.5, 1.25, 0.75, 0.027);
+    verletSystem = new VerletSystem(9.81, 100);
+    verletSystem->setWind(Vector3(9, 0.5, 0.2));
+    flagA->attachWithLinks(*verletSystem);
+    springSystem = new SpringSystem(9.81, 1000);
+    Flag* flagB = new Flag(20, 12, 2, 0, 2.5, 1.25, 0.75, 0.027);
+    flagB->attachWithSprings(*springSystem, 500, 0.1);
+    springSystem->setWind(Vector3(9, 0.5, 0.2));
+    verletSystem->prepare();
+    springSystem->prepare();
+
+    registerDrawable(scenery);
+    registerDrawable(flagA);
+    registerDrawable(flagB);
+
+    const ViewerSettings settings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
+    initViewer(&argc, argv, settings);
+    glutIdleFunc(onIdle);
+
+    // Start-up time must not turn into a burst of steps.
+    stepClock.restart();
+    glutMainLoop();
+
+    delete scenery;
+    delete flagA;
+    delete flagB;
+    delete verletSystem;
+    delete springSystem;
+    return 0;
+}
