@@ -16,6 +16,8 @@ libgtest-dev
 xvfb
 xauth
 xdotool
+libx11-dev
+libxtst-dev
 x11-apps
 imagemagick
 gnuplot-nox
