@@ -1,0 +1,21 @@
+#include "StatusLine.h"
+
+#include <cstdio>
+
+std::size_t formatStatusLine(char* buffer, std::size_t size, int stepCount, double terrainHeight,
+                             const Vector3& position, const Vector3& velocity, double speed)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const int n = std::snprintf(buffer, size,
+                                "Time=%.02lf Terrain=%0.1lf Pos=(%0.1lf, %0.1lf, %0.1lf) Vel=(%0.1lf, %0.1lf, %0.1lf)  "
+                                "Speed=%0.1lf",
+                                stepCount * 0.01, terrainHeight, position.x, position.y, position.z, velocity.x,
+                                velocity.y, velocity.z, speed);
+    if (n < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
+}

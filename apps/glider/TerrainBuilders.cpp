@@ -1,0 +1,129 @@
+#include "TerrainBuilders.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include <jpeglib.h>
+
+#include "Terrain.h"
+
+namespace {
+
+// Releases everything a failed load holds and reports the grid as unusable.
+Terrain* giveUpTooLarge(jpeg_decompress_struct& cinfo, FILE* file, Terrain* terrain, unsigned width, unsigned height)
+{
+    std::fprintf(stderr, "Erreur : image trop grande (%u x %u)\n", width, height);
+    delete terrain;
+    jpeg_destroy_decompress(&cinfo);  // also aborts the decompression cycle
+    std::fclose(file);
+    return nullptr;
+}
+
+// Fixed 15-bit linear congruential generator. Its own state, never seeded
+// from the clock, so the fallback terrain is the same on every run and
+// every machine (unlike rand(), whose range and sequence vary).
+class Random15 {
+public:
+    int next()
+    {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state / 65536u) % 32768u);
+    }
+
+private:
+    std::uint32_t state = 1;
+};
+
+}  // namespace
+
+Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
+{
+    // libjpeg's standard error manager on purpose: a file it cannot decode
+    // ends the process with its own message and status 1.
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+
+    FILE* file = std::fopen(fileName, "rb");
+    if (!file) {
+        std::fprintf(stderr, "Erreur : impossible d'ouvrir %s\n", fileName);
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.out_color_space != JCS_GRAYSCALE) {
+        std::fprintf(stderr, "Error : l'image doit etre en niveaux de gris\n");
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        return nullptr;
+    }
+
+    jpeg_start_decompress(&cinfo);
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
+
+    // Sizes in 64 bits: a header may announce up to 65500 x 65500 pixels,
+    // whose grid (about 34 GB of heights) no int or 32-bit product can hold.
+    const std::uint64_t rowBytes =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(cinfo.output_components);
+    if (width > static_cast<JDIMENSION>(INT_MAX) || height > static_cast<JDIMENSION>(INT_MAX) ||
+        rowBytes > SIZE_MAX) {
+        return giveUpTooLarge(cinfo, file, nullptr, width, height);
+    }
+
+    const double w = width;
+    const double h = height;
+    Terrain* terrain = new (std::nothrow)
+        Terrain(static_cast<int>(width), static_cast<int>(height), -cellSize * w / 2, -cellSize * h / 2, cellSize, 0.0);
+    if (!terrain || !terrain->heights) {
+        return giveUpTooLarge(cinfo, file, terrain, width, height);
+    }
+
+    JSAMPLE* row = new (std::nothrow) JSAMPLE[static_cast<size_t>(rowBytes)];
+    if (!row) {
+        return giveUpTooLarge(cinfo, file, terrain, width, height);
+    }
+    JSAMPROW rows[1] = {row};
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int j = static_cast<int>(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        for (int i = 0; i < static_cast<int>(width); ++i) {
+            terrain->height(i, j) = heightScale * row[i];
+        }
+    }
+    delete[] row;
+
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+
+    terrain->computeNormals();
+    if (!terrain->normals) {
+        // Heights fitted but their normals do not: the grid is still unusable.
+        std::fprintf(stderr, "Erreur : image trop grande (%u x %u)\n", width, height);
+        delete terrain;
+        return nullptr;
+    }
+    return terrain;
+}
+
+Terrain* makeFallbackTerrain(int columns, int rows, double amplitude)
+{
+    Terrain* terrain = new Terrain(columns, rows, -2.5 * columns, -2.5 * rows, 5.0, 0.0);
+    Random15 random;
+    for (int i = 0; i < columns; ++i) {
+        const float sx = static_cast<float>(std::sin(0.25 * (i - columns / 2)));
+        for (int j = 0; j < rows; ++j) {
+            const int r = random.next();
+            terrain->height(i, j) = amplitude * (0.1 * r / 32768 + std::sin(0.25 * (j - rows / 2)) + sx);
+        }
+    }
+    terrain->computeNormals();
+    return terrain;
+}

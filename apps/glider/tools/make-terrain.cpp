@@ -1,0 +1,157 @@
+// Writes a grayscale JPEG height map for the glider: a landscape of rolling
+// hills, ridges and flat valleys built from fractal gradient noise.
+//
+//   make-terrain OUTPUT.jpg [SIZE [SEED]]
+//
+// SIZE (default 256) is the width and height in pixels, SEED (default 7)
+// picks the landscape. The same arguments always give the same file.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Integer hash of a lattice point: the noise needs no generator state, so
+// any point can be evaluated in any order.
+std::uint32_t hash(std::int32_t x, std::int32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = seed * 0x9E3779B9u;
+    h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
+    h = (h << 13) | (h >> 19);
+    h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE35u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+
+// Gradient noise in about -1 ... 1: a random unit gradient at every lattice
+// point, blended smoothly over the cell.
+double gradientNoise(double x, double y, std::uint32_t seed)
+{
+    const double fx = std::floor(x);
+    const double fy = std::floor(y);
+    const std::int32_t ix = static_cast<std::int32_t>(fx);
+    const std::int32_t iy = static_cast<std::int32_t>(fy);
+    const double tx = x - fx;
+    const double ty = y - fy;
+    auto corner = [&](std::int32_t cx, std::int32_t cy) {
+        const double angle = hash(ix + cx, iy + cy, seed) * (6.283185307179586 / 4294967296.0);
+        return std::cos(angle) * (tx - cx) + std::sin(angle) * (ty - cy);
+    };
+    const double u = fade(tx);
+    const double v = fade(ty);
+    const double a = corner(0, 0) + u * (corner(1, 0) - corner(0, 0));
+    const double b = corner(0, 1) + u * (corner(1, 1) - corner(0, 1));
+    return (a + v * (b - a)) * 1.4142135623730951;
+}
+
+// Fractal sum of octaves, each twice the frequency and half the amplitude
+// of the one before.
+double fractal(double x, double y, int octaves, std::uint32_t seed)
+{
+    double sum = 0.0;
+    double amplitude = 1.0;
+    double norm = 0.0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amplitude * gradientNoise(x, y, seed + static_cast<std::uint32_t>(o) * 101u);
+        norm += amplitude;
+        x *= 2.0;
+        y *= 2.0;
+        amplitude *= 0.5;
+    }
+    return sum / norm;
+}
+
+std::vector<double> landscape(int size, std::uint32_t seed)
+{
+    std::vector<double> h(static_cast<size_t>(size) * static_cast<size_t>(size));
+    const double features = 3.0;  // large hills across the map
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double px = features * x / size;
+            const double py = features * y / size;
+            // Warp the coordinates by another noise field so that ridges and
+            // valleys meander instead of following the lattice.
+            const double wx = px + 0.3 * fractal(px + 5.2, py + 1.3, 3, seed + 17u);
+            const double wy = py + 0.3 * fractal(px + 9.7, py + 2.8, 3, seed + 29u);
+            const double base = fractal(wx, wy, 6, seed);
+            // Ridged detail: sharp crests where the noise crosses zero.
+            const double ridge = 1.0 - std::fabs(fractal(wx * 0.8, wy * 0.8, 4, seed + 53u));
+            h[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
+                base + 0.5 * ridge * ridge * ridge;
+        }
+    }
+    double lo = h[0];
+    double hi = h[0];
+    for (double v : h) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    for (double& v : h) {
+        const double t = (v - lo) / (hi - lo);
+        // Flatten the lowlands into valley floors, keep the peaks steep.
+        v = std::pow(t, 1.6);
+    }
+    return h;
+}
+
+bool writeJpeg(const char* fileName, int size, const std::vector<double>& h)
+{
+    FILE* file = std::fopen(fileName, "wb");
+    if (!file) {
+        std::fprintf(stderr, "make-terrain: cannot write %s\n", fileName);
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(size);
+    cinfo.image_height = static_cast<JDIMENSION>(size);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 92, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(size));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const size_t y = cinfo.next_scanline;
+        for (size_t x = 0; x < row.size(); ++x) {
+            const double v = h[y * row.size() + x] * 255.0;
+            row[x] = static_cast<JSAMPLE>(std::lround(v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v)));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: make-terrain OUTPUT.jpg [SIZE [SEED]]\n");
+        return 2;
+    }
+    const int size = argc > 2 ? std::atoi(argv[2]) : 256;
+    const std::uint32_t seed = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 7u;
+    if (size < 2 || size > 4096) {
+        std::fprintf(stderr, "make-terrain: SIZE must be between 2 and 4096\n");
+        return 2;
+    }
+    return writeJpeg(argv[1], size, landscape(size, seed)) ? 0 : 1;
+}
