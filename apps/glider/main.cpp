@@ -1,0 +1,169 @@
+// The glider program: a hang glider of particles flying over a terrain read
+// from "terrain.jpg" (or generated), steered by weight shift.
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <GL/freeglut.h>
+
+#include "Glider.h"
+#include "StatusLine.h"
+#include "StepClock.h"
+#include "Terrain.h"
+#include "TerrainBuilders.h"
+#include "TerrainView.h"
+#include "VerletSystem.h"
+#include "Viewer.h"
+
+namespace {
+
+const Vector3 startPosition(0.0, 150.0, 135.0);
+constexpr double sideShift = 0.01;  // metres per key press, along x
+constexpr double foreAftShift = 0.05;  // metres per key press, along y
+
+// Created by main, kept for the whole run.
+Terrain* terrain = nullptr;
+TerrainView* terrainView = nullptr;
+Glider* glider = nullptr;
+VerletSystem* solver = nullptr;
+int stepCount = 0;
+StepClock stepClock(100, 4, 1.0);
+
+// Formatted every frame into a fixed buffer: no allocation while drawing.
+char statusLine[statusLineSize];
+
+void onGliderIdle()
+{
+    const int n = stepClock.dueSteps();
+    if (n <= 0) {
+        // Nothing due: wait for the next step instead of spinning a core.
+        sleepUntilNextStep(stepClock, 10);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        solver->step();
+        const Vector3& p = glider->pilot.position;
+        cameraTarget.x = static_cast<float>(p.x);
+        cameraTarget.y = static_cast<float>(p.y);
+        cameraTarget.z = static_cast<float>(p.z);
+        stepCount += 1;
+    }
+    glutPostRedisplay();
+}
+
+void drawStatusLine()
+{
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+
+    const Vector3 vel = solver->velocityOf(glider->pilot);
+    const Vector3& pos = glider->pilot.position;
+    const double h = terrain->heightAt(pos.x, pos.y);
+    const double speed = vel.length();
+    const std::size_t length =
+        formatStatusLine(statusLine, sizeof statusLine, stepCount, h, pos, vel, speed);
+
+    glRasterPos3d(-5.1, -3.8, -10.0);
+    for (std::size_t k = 0; k < length; ++k) {
+        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(statusLine[k]));
+    }
+
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void onGliderKey(unsigned char key, int, int)
+{
+    std::printf("key: %d\n", static_cast<int>(key));
+    std::fflush(stdout);
+    if (key == 27) {
+        std::exit(0);
+    }
+}
+
+void onGliderSpecialKey(int key, int, int)
+{
+    double dx = 0.0;
+    double dy = 0.0;
+    switch (key) {
+    case GLUT_KEY_F1:
+        glider->placeAt(startPosition);
+        break;
+    case GLUT_KEY_LEFT:
+        dx = sideShift;  // towards +x, the pilot's left
+        break;
+    case GLUT_KEY_UP:
+        dy = -foreAftShift;  // towards the nose
+        break;
+    case GLUT_KEY_RIGHT:
+        dx = -sideShift;
+        break;
+    case GLUT_KEY_DOWN:
+        dy = foreAftShift;
+        break;
+    default:
+        std::printf("special key: %d\n", key);
+        std::fflush(stdout);
+        break;
+    }
+    glider->shiftPilot(dx, dy);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The GL driver allocates and frees large buffers every frame. With
+    // glibc's defaults that memory goes back to the kernel (heap trimming,
+    // and munmap of the blocks above the mmap threshold) and the next frame
+    // page-faults it in again, which under software rendering cost most of
+    // the frame time. Keeping it in the heap costs a few megabytes.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+
+    terrain = loadTerrain("terrain.jpg", 1.0, 0.1);
+    if (!terrain) {
+        terrain = makeFallbackTerrain(100, 100, 6.0);
+    }
+    glider = new Glider(startPosition, 5.5, 3.0, 8, 15.0, 45.0);
+    solver = new VerletSystem(9.80665, 100);
+    solver->setWind(Vector3(0.0, 0.0, 0.0));
+    solver->setTerrain(terrain);
+    glider->attachTo(*solver);
+
+    terrainView = new TerrainView(*terrain);
+    registerDrawable(terrainView);
+    registerDrawable(glider);
+
+    ViewerSettings settings{};
+    settings.windowWidth = 640;
+    settings.windowHeight = 480;
+    settings.nearPlane = 2.5;
+    settings.farPlane = 500.0;
+    settings.targetX = 0.0f;
+    settings.targetY = 0.0f;
+    settings.targetZ = 2.0f;
+    settings.keyboard = onGliderKey;
+    settings.specialKey = nullptr;  // installed below, after the window exists
+    settings.overlay = drawStatusLine;
+    initViewer(&argc, argv, settings);
+
+    glClearColor(0.3f, 0.4f, 0.85f, 0.0f);
+    glutSpecialFunc(onGliderSpecialKey);
+    glutIdleFunc(onGliderIdle);
+
+    stepCount = 0;
+    solver->prepare();
+    stepClock = StepClock(100, 4, 1.0);
+    stepClock.restart();
+    glutMainLoop();
+
+    delete terrainView;
+    delete terrain;
+    delete glider;
+    delete solver;
+    return 0;
+}
