@@ -1,0 +1,108 @@
+#include "Benchmark.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "AllocationCounter.h"
+#include "Scenes.h"
+
+namespace {
+
+struct Figures {
+    double medianSeconds;  // per clock step
+    double minSeconds;
+    double maxSeconds;
+    unsigned long long allocations;  // during stepping, all runs together
+    std::size_t heapPeakBytes;       // scene objects plus anything stepping held
+    long maxRssKiB;                  // of the whole process, so far
+};
+
+long maxRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // KiB on Linux
+}
+
+Figures measure(const SceneInfo& info, const Terrain* terrain, const BenchmarkSettings& settings)
+{
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(settings.repeats));
+    Figures f{};
+    // Run 0 warms caches and the branch predictors and is not timed. Every
+    // run starts from a freshly built scene, so all runs step through the
+    // same motion and their times are comparable.
+    for (int run = 0; run <= settings.repeats; ++run) {
+        allocation::resetPeak();
+        const std::size_t heldBefore = allocation::snapshot().liveBytes;
+        std::unique_ptr<Scene> scene = buildScene(info, terrain);
+
+        const unsigned long long allocationsBefore = allocation::snapshot().allocations;
+        const auto start = std::chrono::steady_clock::now();
+        for (long long k = 0; k < settings.steps; ++k) {
+            scene->clockStep();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        const allocation::Snapshot after = allocation::snapshot();
+
+        f.allocations += after.allocations - allocationsBefore;
+        f.heapPeakBytes = std::max(f.heapPeakBytes, after.peakBytes - heldBefore);
+        if (run > 0) {
+            const std::chrono::duration<double> elapsed = end - start;
+            times.push_back(elapsed.count() / static_cast<double>(settings.steps));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    f.medianSeconds = n % 2 == 1 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    f.minSeconds = times.front();
+    f.maxSeconds = times.back();
+    f.maxRssKiB = maxRssKiB();
+    return f;
+}
+
+}  // namespace
+
+void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std::FILE* out)
+{
+    if (settings.csv) {
+        std::fputs("scene,clock_step,median_us,min_us,max_us,clock_steps_per_s,needed_per_s,realtime_factor,"
+                   "allocations,heap_peak_kib,max_rss_kib\n",
+                   out);
+    } else {
+        std::fprintf(out,
+                     "simbench: %d timed runs of %lld clock steps per scene, after one warm-up run;\n"
+                     "one clock step is 0.01 s of simulated time.\n\n",
+                     settings.repeats, settings.steps);
+        std::fprintf(out, "%-13s %-27s %10s %21s %11s %9s %10s %7s %9s\n", "scene", "one clock step", "median us",
+                     "spread us (min-max)", "clock st/s", "needed/s", "real-time", "allocs", "heap KiB");
+    }
+    long rss = 0;
+    for (int s = 0; s < sceneCount; ++s) {
+        const SceneInfo& info = sceneTable[s];
+        const Figures f = measure(info, terrain, settings);
+        const double perSecond = 1.0 / f.medianSeconds;
+        const double factor = perSecond / info.clockStepsPerSecond;
+        const double heapKiB = static_cast<double>(f.heapPeakBytes) / 1024.0;
+        rss = f.maxRssKiB;
+        if (settings.csv) {
+            std::fprintf(out, "%s,%s,%.3f,%.3f,%.3f,%.0f,%d,%.2f,%llu,%.1f,%ld\n", info.name, info.solverSteps,
+                         f.medianSeconds * 1e6, f.minSeconds * 1e6, f.maxSeconds * 1e6, perSecond,
+                         info.clockStepsPerSecond, factor, f.allocations, heapKiB, f.maxRssKiB);
+        } else {
+            char spread[32];
+            std::snprintf(spread, sizeof spread, "%.1f - %.1f", f.minSeconds * 1e6, f.maxSeconds * 1e6);
+            std::fprintf(out, "%-13s %-27s %10.1f %21s %11.0f %9d %9.1fx %7llu %9.1f\n", info.name,
+                         info.solverSteps, f.medianSeconds * 1e6, spread, perSecond, info.clockStepsPerSecond,
+                         factor, f.allocations, heapKiB);
+        }
+        std::fflush(out);
+    }
+    if (!settings.csv) {
+        std::fprintf(out, "\npeak memory of the process (max RSS): %ld KiB\n", rss);
+    }
+}

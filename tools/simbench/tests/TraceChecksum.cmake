@@ -1,0 +1,16 @@
+# Runs one simbench trace and compares the SHA-256 of its output with the
+# value recorded from the unoptimised solvers: any change in any bit of any
+# position or velocity changes the text, and so the checksum.
+#   -DSIMBENCH=path -DARGS=trace|SCENE|STEPS|EVERY[|--terrain|FILE]
+#   -DOUTPUT=file -DEXPECTED=sha256
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND "${SIMBENCH}" ${args}
+    OUTPUT_FILE "${OUTPUT}" ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench ${args} exited with ${rc}: ${err}")
+endif()
+file(SHA256 "${OUTPUT}" actual)
+if(NOT actual STREQUAL EXPECTED)
+    message(FATAL_ERROR "trace of simbench ${args} changed:\n  expected ${EXPECTED}\n  got      ${actual}\n  (output kept in ${OUTPUT})")
+endif()
+file(REMOVE "${OUTPUT}")
