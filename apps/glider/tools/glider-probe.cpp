@@ -3,9 +3,9 @@
 //
 //   LD_PRELOAD=libglider-probe.so glider
 //
-// GLIDER_PROBE_STATUS=FILE   after every frame, FILE holds the status line
-//                            that the frame drew (the characters the program
-//                            sent to glutBitmapCharacter), one line.
+// GLIDER_PROBE_STATUS=FILE   appends, for every frame, the status line that
+//                            the frame drew (the characters the program sent
+//                            to glutBitmapCharacter) as one line.
 // GLIDER_PROBE_FPS=FILE      once a second, appends "SECONDS FRAMES" (time
 //                            since the first frame, frames since then).
 // GLIDER_PROBE_NO_MALLOPT=1  makes the program's mallopt calls no-ops, to
@@ -56,16 +56,16 @@ void writeStatus()
 {
     if (statusFd == -2) {
         const char* path = std::getenv("GLIDER_PROBE_STATUS");
-        statusFd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        statusFd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644) : -1;
     }
     if (statusFd < 0) {
         return;
     }
     line[lineLength] = '\n';
-    // Readers poll the file: write the whole line at once, then cut off
-    // whatever a longer earlier line left behind.
-    if (pwrite(statusFd, line, lineLength + 1, 0) == static_cast<ssize_t>(lineLength + 1)) {
-        (void)ftruncate(statusFd, static_cast<off_t>(lineLength + 1));
+    // One write per line, so that a reader polling the file sees whole lines
+    // (the last one possibly still growing).
+    if (write(statusFd, line, lineLength + 1) < 0) {
+        statusFd = -1;  // the reader went away: stop logging
     }
 }
 

@@ -1,0 +1,171 @@
+#!/bin/bash
+# The built glider program under X, driven like a user would with xdotool:
+# key echo, steering by the arrow keys, F1, the status line, a screenshot
+# check, Escape; and a start without "terrain.jpg". The probe library,
+# preloaded, logs the status line of every frame so the test can read what
+# the program shows.
+# Usage: glider_end_to_end.sh GLIDER PROBE CHECKER DATA-DIR
+set -u
+
+glider=$(realpath "$1")
+probe=$(realpath "$2")
+checker=$(realpath "$3")
+data=$(realpath "$4")
+work=$(mktemp -d)
+pid=""
+# The X server resets itself whenever its last client leaves, and refuses
+# connections meanwhile; one idle client kept for the whole test stops that
+# between the program's runs.
+xdotool sleep 100000 &
+holder=$!
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null
+    fi
+    kill "$holder" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for f in out err; do
+        echo "--- program std$f:" >&2
+        cat "$run/$f" >&2
+    done
+    echo "--- last status lines:" >&2
+    tail -n 5 "$run/status" >&2
+    exit 1
+}
+
+# Waits up to 90 s for a condition (a shell command); no fixed sleeps. The
+# simulation may run slower than real time on a loaded machine, hence the
+# generous limit.
+wait_for() {
+    local i
+    for i in $(seq 1 900); do
+        if eval "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The newest complete status line (the last one may still be being written).
+status() {
+    tail -n 2 "$run/status" 2>/dev/null | head -n 1
+}
+
+# Fields of a status line: time x y z.
+fields() {
+    sed -n 's/^Time=\([-0-9.]*\) .*Pos=(\([-0-9.]*\), \([-0-9.]*\), \([-0-9.]*\)).*$/\1 \2 \3 \4/p'
+}
+
+# True when the newest status line shows at least the given time.
+time_reached() {
+    status | fields | awk -v t="$1" '$1 >= t { ok = 1 } END { exit !ok }'
+}
+
+# Starts the program in directory $run and waits for its window and first
+# frame.
+start() {
+    run=$1
+    (cd "$run" && exec env LD_PRELOAD="$probe" GLIDER_PROBE_STATUS="$run/status" \
+        bash -c 'exec -a "$0" "$1"' "glider-under-test-$$" "$glider") >"$run/out" 2>"$run/err" &
+    pid=$!
+    wait_for 'wid=$(xdotool search --onlyvisible --name "^glider-under-test-$$\$" | head -n1); [ -n "$wid" ] || ! kill -0 "$pid"' &&
+        [ -n "$wid" ] || fail "no glider window"
+    wait_for '[ -n "$(status)" ]' || fail "no frame drawn"
+    # Keyboard focus follows the pointer under a bare X server.
+    xdotool mousemove --window "$wid" 320 240
+}
+
+# Escape echoes 27 and ends the program with status 0.
+quit() {
+    xdotool key Escape
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status after Escape"
+    [ "$(tail -n1 "$run/out")" = "key: 27" ] || fail "Escape was not echoed as key: 27"
+}
+
+# Presses F1, waits for the frame that shows the glider back at its start,
+# and prints that frame's time.
+reset_with() {
+    local before
+    before=$(status | fields | awk '{ print $1 }')
+    xdotool key F1
+    wait_for "status | fields | awk -v t=$before '\$1 > t && \$2 > -0.5 && \$2 < 0.5 && \$3 > 149.2 && \$3 < 151.2 && \$4 > 133.6 && \$4 < 135.6 { ok = 1 } END { exit !ok }'" ||
+        fail "F1 did not put the glider back at its start"
+    status | fields | awk '{ print $1 }'
+}
+
+# --- With the shipped terrain ------------------------------------------------
+mkdir "$work/shipped"
+cp "$data/terrain.jpg" "$work/shipped/"
+start "$work/shipped"
+[ ! -s "$run/err" ] || fail "messages on standard error with a good terrain.jpg"
+
+# The first frame comes before any step.
+terrain=$("$checker" height "$data/terrain.jpg" 0 150.2)
+first=$(head -n1 "$run/status")
+expected="Time=0.00 Terrain=$terrain Pos=(0.0, 150.2, 134.6) Vel=(0.0, 0.0, 0.0)  Speed=0.0"
+[ "$first" = "$expected" ] || fail "first status line is '$first', expected '$expected'"
+
+# Keys are echoed as decimal codes; arrows steer and print nothing, so F3's
+# echo follows F2's directly.
+xdotool key a
+wait_for 'grep -qx "key: 97" "$run/out"' || fail "the key a was not echoed as 97"
+xdotool key F2 Left Up Right Down F3
+wait_for 'grep -qx "special key: 3" "$run/out"' || fail "F3 was not echoed"
+printf 'key: 97\nspecial key: 2\nspecial key: 3\n' | cmp -s - "$run/out" || fail "unexpected output for the arrow keys"
+
+# Left alone the glider falls and flies off; the arrows above cancelled out,
+# so it falls straight, over x = 0.
+wait_for 'time_reached 3.0' || fail "the simulated time does not advance"
+status | fields | awk '$4 < 125 && $2 > -0.3 && $2 < 0.3 { ok = 1 } END { exit !ok }' ||
+    fail "the glider did not fall straight: $(status)"
+
+# F1 puts it back, at rest, and time goes on. Then the screenshot.
+reset_with >/dev/null
+"$checker" screenshot "$wid" "$work/glider.ppm" || fail "screenshot check (saved as glider.ppm)"
+quit
+
+# --- Steering, each from a fresh start ----------------------------------------
+# Keys pressed within the first second of the fall; checked at 4 s, when the
+# straight fall is at x = 0, y = 139.2, z = 90.6.
+steer() {
+    local keys=$1 check=$2 what=$3
+    rm -rf "$work/steer"
+    mkdir "$work/steer"
+    cp "$data/terrain.jpg" "$work/steer/"
+    start "$work/steer"
+    # shellcheck disable=SC2086
+    xdotool key $keys
+    wait_for 'time_reached 4.0' || fail "the simulated time does not advance"
+    status | fields | awk "\$1 < 4.5 && ($check) { ok = 1 } END { exit !ok }" || fail "$what: $(status)"
+    [ ! -s "$run/out" ] || fail "the arrows printed something"
+    quit
+}
+# Left moves the pilot towards +x, to his left: the glider turns that way.
+steer "Left Left Left" '$2 > 0.4' "Left did not turn towards +x"
+steer "Right Right Right" '$2 < -0.4' "Right did not turn towards -x"
+# Up moves the pilot towards the nose: a steeper dive.
+steer "Up Up Up Up" '$4 < 87.5 && $2 > -0.3 && $2 < 0.3' "Up did not steepen the dive"
+# Down moves him back: far enough back, the glider slides tail first (+y).
+steer "Down Down Down Down Down Down Down Down" '$3 > 150' "Down did not move the pilot back"
+
+# --- Without terrain.jpg: the message, then the generated terrain -------------
+mkdir "$work/none"
+start "$work/none"
+[ "$(cat "$run/err")" = "Erreur : impossible d'ouvrir terrain.jpg" ] || fail "missing-file message"
+terrain=$("$checker" height - 0 150.2)
+first=$(head -n1 "$run/status")
+expected="Time=0.00 Terrain=$terrain Pos=(0.0, 150.2, 134.6) Vel=(0.0, 0.0, 0.0)  Speed=0.0"
+[ "$first" = "$expected" ] || fail "first status line is '$first', expected '$expected'"
+wait_for 'time_reached 0.5' || fail "the simulated time does not advance on the generated terrain"
+quit
+
+echo "glider end to end: all checks passed"
