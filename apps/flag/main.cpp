@@ -1,8 +1,9 @@
-// The flag program: two identical flags in the same wind, the left one held
-// by rigid links (Verlet solver), the right one by springs (spring solver).
+// The flag program: two identical flags in the same wind, the one on the pole
+// at x = 0 held by rigid links (Verlet solver), the one at x = 2 by springs.
 #include <GL/glut.h>
 
 #include "Flag.h"
+#include "FlagSteps.h"
 #include "PoleAndGround.h"
 #include "SpringSystem.h"
 #include "StepClock.h"
@@ -22,19 +23,11 @@ constexpr std::uint32_t maxIdleSleepMs = 10;
 
 void onIdle()
 {
-    const int k = stepClock.dueSteps();
-    if (k <= 0) {
+    if (runDueSteps(stepClock, *verletSystem, *springSystem) <= 0) {
         // GLUT calls this again at once: without the wait, waiting for the
         // next step would keep a processor core busy.
         sleepUntilNextStep(stepClock, maxIdleSleepMs);
         return;
-    }
-    // One clock step is 0.01 s of simulated time for both solvers.
-    for (int i = 0; i < k; ++i) {
-        verletSystem->step();
-        for (int j = 0; j < 10; ++j) {
-            springSystem->step();
-        }
     }
     glutPostRedisplay();
 }
