@@ -58,12 +58,21 @@ wait_for 'grep -qx "key: a" "$work/out"' || fail "the key a was not echoed"
 xdotool key Left
 wait_for 'grep -qx "special key: 100" "$work/out"' || fail "the left arrow was not echoed"
 
-# Let the wind lift the flags, then look at the window.
-sleep 1
-"$checker" "$wid" "$work/shot.ppm" || {
+# Look at the window; a loaded machine may not have drawn a frame yet, so
+# look again a few times before giving up.
+shot_ok=0
+for _ in $(seq 1 20); do
+    if "$checker" "$wid" "$work/shot.ppm" 2>"$work/check"; then
+        shot_ok=1
+        break
+    fi
+    sleep 0.5
+done
+if [ "$shot_ok" -ne 1 ]; then
+    cat "$work/check" >&2
     cp "$work/shot.ppm" "${TMPDIR:-/tmp}/flag-end-to-end-failed.ppm" 2>/dev/null
     fail "screenshot check (image kept in ${TMPDIR:-/tmp}/flag-end-to-end-failed.ppm)"
-}
+fi
 
 xdotool key Escape
 wait_for '! kill -0 "$pid" 2>/dev/null' || fail "Escape did not end the program"
