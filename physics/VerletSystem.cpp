@@ -1,5 +1,7 @@
 #include "VerletSystem.h"
 
+#include "SimdLanes.h"
+
 VerletSystem::VerletSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
 
 VerletSystem::~VerletSystem() = default;
@@ -23,6 +25,23 @@ void VerletSystem::prepare()
         linkCounts[static_cast<size_t>(l.a->index)] += 1;
         linkCounts[static_cast<size_t>(l.b->index)] += 1;
     }
+    sizeWorkArrays();
+}
+
+void VerletSystem::sizeWorkArrays()
+{
+    const size_t nl = links.size();
+    linkEndA.resize(nl);
+    linkEndB.resize(nl);
+    linkRestLength.resize(nl);
+    linkInverseMassSum.resize(nl);
+    linkMassA.resize(nl);
+    linkMassB.resize(nl);
+    const size_t n = particles.size();
+    displacements.resize(n);
+    correctionScale.resize(n);
+    relaxPositions.assign(4 * n, 0.0);
+    relaxCorrections.assign(4 * n, 0.0);
 }
 
 Vector3 VerletSystem::velocityOf(const Particle& particle) const
@@ -37,12 +56,17 @@ void VerletSystem::computeForces()
         const Vector3 w = displacementOf(*s.a) / timeStep - displacementOf(*s.b) / timeStep;
         addSpringForce(s, w);
     }
-    for (const AeroTriangle& t : triangles) {
-        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
-        u /= timeStep * 3.0;
-        u -= wind;
-        addTriangleForce(t, u);
+    if (triangles.empty()) {
+        return;
     }
+    const size_t n = particles.size();
+    if (displacements.size() != n) {
+        displacements.resize(n);  // only when particles were added after prepare
+    }
+    for (size_t i = 0; i < n; ++i) {
+        displacements[i] = displacementOf(*particles[i]);
+    }
+    addTriangleForces(displacements.data(), timeStep * 3.0);
 }
 
 void VerletSystem::step()
@@ -57,11 +81,8 @@ void VerletSystem::step()
         next += forces[i] * (h2 / p.mass);
         forces[i] = Vector3();
     }
-    for (int pass = 0; pass < relaxationPasses; ++pass) {
-        relaxLinks();
-        applyCorrections();
-        enforceAnchors();
-    }
+    loadRelaxation();
+    relax();
     for (size_t i = 0; i < n; ++i) {
         Particle& p = *particles[i];
         Vector3 next = previousPositions[i];
@@ -77,41 +98,306 @@ void VerletSystem::step()
     }
 }
 
-void VerletSystem::relaxLinks()
+void VerletSystem::loadRelaxation()
 {
-    // All links of a pass read the positions of the pass start: corrections
-    // only accumulate in forces until applyCorrections.
-    for (const RigidLink& l : links) {
-        const Particle& a = *l.a;
-        const Particle& b = *l.b;
-        const Vector3 d = previousPositions[static_cast<size_t>(a.index)] - previousPositions[static_cast<size_t>(b.index)];
-        const double L = d.length();
-        // Coincident ends give no direction to push along: skip rather than
-        // spread NaN through every linked particle.
-        if (L == 0.0) {
+    if (linkEndA.size() != links.size() || correctionScale.size() != particles.size()) {
+        sizeWorkArrays();  // only when elements were added after prepare
+    }
+    const size_t nl = links.size();
+    for (size_t k = 0; k < nl; ++k) {
+        const RigidLink& l = links[k];
+        linkEndA[k] = l.a->index;
+        linkEndB[k] = l.b->index;
+        linkRestLength[k] = l.restLength;
+        linkInverseMassSum[k] = l.inverseMassSum;
+        linkMassA[k] = l.a->mass;
+        linkMassB[k] = l.b->mass;
+    }
+    const size_t n = correctionScale.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The reciprocal that dividing by the count forms, once per step.
+        correctionScale[i] = linkCounts[i] != 0 ? 1.0 / static_cast<double>(linkCounts[i]) : 0.0;
+        const Vector3& p = previousPositions[i];
+        double* q = &relaxPositions[4 * i];
+        q[0] = p.x;
+        q[1] = p.y;
+        q[2] = p.z;
+        q[3] = 0.0;
+    }
+}
+
+namespace {
+
+// What one relaxation pass reads and writes. Points are four doubles apart.
+struct LinkPass {
+    size_t count;
+    const int* endA;
+    const int* endB;
+    const double* restLength;
+    const double* inverseMassSum;
+    const double* massA;
+    const double* massB;
+    const double* positions;  // as at the start of the pass
+    double* corrections;      // accumulated in list order
+};
+
+// One link's corrections, added to the accumulators of its ends. A link
+// whose ends coincide has no direction to push along and changes nothing.
+inline void relaxLink(const LinkPass& p, size_t k)
+{
+    const double* pa = p.positions + 4 * p.endA[k];
+    const double* pb = p.positions + 4 * p.endB[k];
+    const Vector3 d(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]);
+    const double L = d.length();
+    if (L == 0.0) {
+        return;
+    }
+    const double q = (L - p.restLength[k]) / (L * p.inverseMassSum[k]);
+    const Vector3 ca = d * (q / p.massA[k]);
+    const Vector3 cb = d * (q / p.massB[k]);
+    double* fa = p.corrections + 4 * p.endA[k];
+    double* fb = p.corrections + 4 * p.endB[k];
+    fa[0] -= ca.x;
+    fa[1] -= ca.y;
+    fa[2] -= ca.z;
+    fb[0] += cb.x;
+    fb[1] += cb.y;
+    fb[2] += cb.z;
+}
+
+using lanes::load;
+using lanes::Pair;
+using lanes::PairMask;
+using lanes::Quad;
+using lanes::store;
+
+// The differences Pa - Pb of links k .. k+3, one coordinate per register.
+LANES_INLINE void gatherDifferences(const LinkPass& p, size_t k, Quad& dx, Quad& dy, Quad& dz)
+{
+    Quad d[4];
+    for (int l = 0; l < 4; ++l) {
+        Quad a, b;
+        load(a, p.positions + 4 * p.endA[k + l]);
+        load(b, p.positions + 4 * p.endB[k + l]);
+        d[l] = a - b;
+    }
+    lanes::transpose(d, dx, dy, dz);
+}
+
+// Adds the corrections of links k .. k+3 (c: a's x, y, z, then b's) in list
+// order. Coincident ends (L = 0) have no direction and add nothing.
+LANES_INLINE void addCorrections(const LinkPass& p, size_t k, const Quad (&c)[6], const Quad& L)
+{
+    for (int l = 0; l < 4; ++l) {
+        if (L[l] == 0.0) {
             continue;
         }
-        const double q = (L - l.restLength) / (L * l.inverseMassSum);
-        forces[static_cast<size_t>(a.index)] -= d * (q / a.mass);
-        forces[static_cast<size_t>(b.index)] += d * (q / b.mass);
+        double* fa = p.corrections + 4 * p.endA[k + l];
+        double* fb = p.corrections + 4 * p.endB[k + l];
+        Quad a, b, ca, cb;
+        lanes::point(c[0], c[1], c[2], l, ca);
+        lanes::point(c[3], c[4], c[5], l, cb);
+        load(a, fa);
+        store(fa, a - ca);
+        load(b, fb);
+        store(fb, b + cb);
     }
 }
 
-void VerletSystem::applyCorrections()
+// Links [0, count - count % W) in groups of W (2, 4 or 8). All links of a
+// pass read the positions of the pass start, so a group is computed at once,
+// one link per lane, every lane doing exactly the scalar operations. The
+// corrections are then added link by link in list order, as the rounding
+// of each particle's sum depends on that order. Points are loaded and
+// accumulated whole (x, y, z and the unused lane) and transposed to and
+// from one-coordinate-per-register form.
+template <int W>
+LANES_INLINE size_t relaxLinkGroups(const LinkPass& p)
 {
-    const size_t n = particles.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (linkCounts[i] != 0) {
-            previousPositions[i] += forces[i] / static_cast<double>(linkCounts[i]);
+    typedef typename lanes::Vec<W>::type V;
+    size_t k = 0;
+    for (; k + W <= p.count; k += W) {
+        V dx, dy, dz;
+        if constexpr (W == 2) {
+            Pair dxy[2], dzw[2];
+            for (int l = 0; l < 2; ++l) {
+                const double* a = p.positions + 4 * p.endA[k + l];
+                const double* b = p.positions + 4 * p.endB[k + l];
+                Pair axy, azw, bxy, bzw;
+                load(axy, a);
+                load(azw, a + 2);
+                load(bxy, b);
+                load(bzw, b + 2);
+                dxy[l] = axy - bxy;
+                dzw[l] = azw - bzw;
+            }
+            dx = __builtin_shuffle(dxy[0], dxy[1], PairMask{0, 2});
+            dy = __builtin_shuffle(dxy[0], dxy[1], PairMask{1, 3});
+            dz = __builtin_shuffle(dzw[0], dzw[1], PairMask{0, 2});
+        } else if constexpr (W == 4) {
+            gatherDifferences(p, k, dx, dy, dz);
+        } else {
+            Quad x0, y0, z0, x1, y1, z1;
+            gatherDifferences(p, k, x0, y0, z0);
+            gatherDifferences(p, k + 4, x1, y1, z1);
+            dx = V{x0[0], x0[1], x0[2], x0[3], x1[0], x1[1], x1[2], x1[3]};
+            dy = V{y0[0], y0[1], y0[2], y0[3], y1[0], y1[1], y1[2], y1[3]};
+            dz = V{z0[0], z0[1], z0[2], z0[3], z1[0], z1[1], z1[2], z1[3]};
         }
-        forces[i] = Vector3();
+        V restLength, inverseMassSum, massA, massB;
+        load(restLength, p.restLength + k);
+        load(inverseMassSum, p.inverseMassSum + k);
+        load(massA, p.massA + k);
+        load(massB, p.massB + k);
+
+        V L = dx * dx + dy * dy + dz * dz;
+        for (int l = 0; l < W; ++l) {
+            L[l] = __builtin_sqrt(L[l]);
+        }
+        const V q = (L - restLength) / (L * inverseMassSum);
+        const V sa = q / massA;
+        const V sb = q / massB;
+        const V c[6] = {dx * sa, dy * sa, dz * sa, dx * sb, dy * sb, dz * sb};
+
+        if constexpr (W == 2) {
+            for (int l = 0; l < 2; ++l) {
+                if (L[l] == 0.0) {
+                    continue;  // coincident ends: no direction, no correction
+                }
+                const PairMask xy = l == 0 ? PairMask{0, 2} : PairMask{1, 3};
+                const PairMask zz = l == 0 ? PairMask{0, 0} : PairMask{1, 1};
+                double* fa = p.corrections + 4 * p.endA[k + l];
+                double* fb = p.corrections + 4 * p.endB[k + l];
+                Pair xyA, zwA, xyB, zwB;
+                load(xyA, fa);
+                load(zwA, fa + 2);
+                store(fa, xyA - __builtin_shuffle(c[0], c[1], xy));
+                store(fa + 2, zwA - __builtin_shuffle(c[2], zz));
+                load(xyB, fb);
+                load(zwB, fb + 2);
+                store(fb, xyB + __builtin_shuffle(c[3], c[4], xy));
+                store(fb + 2, zwB + __builtin_shuffle(c[5], zz));
+            }
+        } else if constexpr (W == 4) {
+            addCorrections(p, k, c, L);
+        } else {
+            for (int h = 0; h < 8; h += 4) {
+                Quad half[6];
+                for (int j = 0; j < 6; ++j) {
+                    half[j] = Quad{c[j][h], c[j][h + 1], c[j][h + 2], c[j][h + 3]};
+                }
+                const Quad halfL = {L[h], L[h + 1], L[h + 2], L[h + 3]};
+                addCorrections(p, k + h, half, halfL);
+            }
+        }
+    }
+    return k;
+}
+
+// Moves every linked particle by the mean of its corrections and clears
+// them for the next pass.
+LANES_INLINE void applyCorrections(size_t n, const double* scale, double* positions, double* corrections)
+{
+    const Quad zero = {0.0, 0.0, 0.0, 0.0};
+    for (size_t i = 0; i < n; ++i) {
+        double* c = corrections + 4 * i;
+        if (scale[i] != 0.0) {
+            double* q = positions + 4 * i;
+            Quad position, correction;
+            load(position, q);
+            load(correction, c);
+            store(q, position + correction * scale[i]);
+        }
+        store(c, zero);
     }
 }
 
-void VerletSystem::enforceAnchors()
+struct RelaxWork {
+    LinkPass pass;
+    double* positions;  // the same array as pass.positions
+    size_t particleCount;
+    const double* scale;
+    const Anchor* anchors;
+    size_t anchorCount;
+    int passes;
+};
+
+template <int W>
+LANES_INLINE void relaxAll(const RelaxWork& w)
 {
-    for (const Anchor& a : anchors) {
-        previousPositions[static_cast<size_t>(a.particle->index)] = a.target;
+    const LinkPass& p = w.pass;
+    double* positions = w.positions;
+    for (int pass = 0; pass < w.passes; ++pass) {
+        size_t k = 0;
+        if constexpr (W > 1) {
+            k = relaxLinkGroups<W>(p);
+        }
+        for (; k < p.count; ++k) {
+            relaxLink(p, k);
+        }
+        applyCorrections(w.particleCount, w.scale, positions, p.corrections);
+        for (size_t a = 0; a < w.anchorCount; ++a) {
+            const Anchor& anchor = w.anchors[a];
+            double* q = positions + 4 * anchor.particle->index;
+            q[0] = anchor.target.x;
+            q[1] = anchor.target.y;
+            q[2] = anchor.target.z;
+        }
+    }
+}
+
+#if defined(LANES_X86_DISPATCH)
+LANES_TARGET_AVX512 void relaxAll8(const RelaxWork& w)
+{
+    relaxAll<8>(w);
+}
+LANES_TARGET_AVX void relaxAll4(const RelaxWork& w)
+{
+    relaxAll<4>(w);
+}
+#endif
+void relaxAll2(const RelaxWork& w)
+{
+    relaxAll<2>(w);
+}
+void relaxAllScalar(const RelaxWork& w)
+{
+    relaxAll<1>(w);
+}
+
+}  // namespace
+
+void VerletSystem::relax()
+{
+    const RelaxWork w{{links.size(), linkEndA.data(), linkEndB.data(), linkRestLength.data(),
+                       linkInverseMassSum.data(), linkMassA.data(), linkMassB.data(), relaxPositions.data(),
+                       relaxCorrections.data()},
+                      relaxPositions.data(),
+                      correctionScale.size(),
+                      correctionScale.data(),
+                      anchors.data(),
+                      anchors.size(),
+                      relaxationPasses};
+    switch (lanes::current()) {
+#if defined(LANES_X86_DISPATCH)
+    case 8:
+        relaxAll8(w);
+        break;
+    case 4:
+        relaxAll4(w);
+        break;
+#endif
+    case 1:
+        relaxAllScalar(w);
+        break;
+    default:
+        relaxAll2(w);
+        break;
+    }
+    const size_t n = correctionScale.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double* q = &relaxPositions[4 * i];
+        previousPositions[i] = Vector3(q[0], q[1], q[2]);
     }
 }
 

@@ -37,7 +37,27 @@ private:
     {
         return p.position - previousPositions[static_cast<size_t>(p.index)];
     }
-    void relaxLinks();
-    void applyCorrections();
-    void enforceAnchors();
+    void sizeWorkArrays();
+    void loadRelaxation();
+    void relax();
+
+    // What the 55 relaxation passes read of every link, copied into flat
+    // arrays at the start of every step so that the passes follow no
+    // pointers. Being reloaded each step, changes that callers make between
+    // steps (a link's restLength) take effect as before.
+    std::vector<int> linkEndA;
+    std::vector<int> linkEndB;
+    std::vector<double> linkRestLength;
+    std::vector<double> linkInverseMassSum;
+    std::vector<double> linkMassA;
+    std::vector<double> linkMassB;
+    // Each particle's displacement over the last step, for the triangles.
+    std::vector<Vector3> displacements;
+    // 1 / linkCounts[i], or 0 for a particle without links.
+    std::vector<double> correctionScale;
+    // During the relaxation: the new positions and the pass's corrections,
+    // four doubles per particle (x, y, z and a lane that nothing reads), so
+    // that one vector operation moves a whole point.
+    std::vector<double> relaxPositions;
+    std::vector<double> relaxCorrections;
 };

@@ -9,6 +9,7 @@
 
 #include "AllocationCounter.h"
 #include "Scenes.h"
+#include "SimdLanes.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
     } else {
         std::fprintf(out,
                      "simbench: %d timed runs of %lld clock steps per scene, after one warm-up run;\n"
-                     "one clock step is 0.01 s of simulated time.\n\n",
-                     settings.repeats, settings.steps);
+                     "one clock step is 0.01 s of simulated time; solver vector width %d.\n\n",
+                     settings.repeats, settings.steps, lanes::current());
         std::fprintf(out, "%-13s %-27s %10s %21s %11s %9s %10s %7s %9s\n", "scene", "one clock step", "median us",
                      "spread us (min-max)", "clock st/s", "needed/s", "real-time", "allocs", "heap KiB");
     }

@@ -10,6 +10,7 @@
 
 #include "Benchmark.h"
 #include "Scenes.h"
+#include "SimdLanes.h"
 #include "Terrain.h"
 #include "TerrainBuilders.h"
 #include "Trace.h"
@@ -20,14 +21,16 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 const char* const usageText =
-    "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE]\n"
-    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE]\n"
+    "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE] [--lanes N]\n"
+    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--lanes N]\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
     "step (default 1) up to STEPS. SCENE is flag-links, flag-springs or glider.\n"
     "The glider flies over the grayscale JPEG that --terrain names, loaded as\n"
-    "the glider program loads terrain.jpg, or else over the generated terrain.\n";
+    "the glider program loads terrain.jpg, or else over the generated terrain.\n"
+    "--lanes caps the solvers' vector width (1 = plain scalar code, 2, 4, 8):\n"
+    "every width must give the same trace, bit for bit.\n";
 
 int usageError(const std::string& message)
 {
@@ -130,9 +133,10 @@ int main(int argc, char** argv)
     bool csv = false;
     std::string repeatsText;
     std::string stepsText;
+    std::string lanesText;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps";
+        const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps" || arg == "--lanes";
         if (takesValue && i + 1 >= argc) {
             return usageError(arg + " needs a value");
         }
@@ -147,11 +151,21 @@ int main(int argc, char** argv)
             repeatsText = argv[++i];
         } else if (arg == "--steps") {
             stepsText = argv[++i];
+        } else if (arg == "--lanes") {
+            lanesText = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return usageError("unknown option '" + arg + "'");
         } else {
             positional.push_back(arg);
         }
+    }
+
+    if (!lanesText.empty()) {
+        long long width = 0;
+        if (!readCount("--lanes", lanesText, 1, width)) {
+            return exitUsage;
+        }
+        lanes::limit(width > 8 ? 8 : static_cast<int>(width));
     }
 
     if (positional.empty()) {

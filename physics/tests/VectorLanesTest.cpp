@@ -1,0 +1,171 @@
+// The solvers compute groups of links, springs and triangles in vector
+// lanes. Every width must give the bits of the plain scalar code, also for
+// the cases that the programs' scenes never reach: coincident ends,
+// collinear corners, a particle linked to itself, signed zeros, lists whose
+// length is no multiple of the width.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SimdLanes.h"
+#include "SolverFixtures.h"
+#include "SpringSystem.h"
+#include "Terrain.h"
+#include "VerletSystem.h"
+
+namespace {
+
+// Restores the widest width when a test ends.
+struct WidthGuard {
+    ~WidthGuard() { lanes::limit(8); }
+};
+
+class Lcg {
+public:
+    double next()  // uniform in [0, 1)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+private:
+    std::uint64_t state = 12345;
+};
+
+// A tangle of 37 particles with every kind of element, including the
+// degenerate ones, built the same way for each run.
+template <typename System>
+struct MessyScene {
+    ParticlePool pool;
+    std::vector<Particle*> p;
+    Terrain terrain{5, 4, -2.0, -2.0, 1.0, 0.0};
+    System system;
+
+    MessyScene(double gravity, int stepsPerSecond) : system(gravity, stepsPerSecond)
+    {
+        Lcg random;
+        for (int i = 0; i < 37; ++i) {
+            Particle* q = pool.add(4 * random.next() - 2, 4 * random.next() - 2, 3 * random.next(),
+                                   0.05 + random.next());
+            q->ignoresGround = i % 7 == 3;
+            p.push_back(q);
+            system.addParticle(q);
+        }
+        p[5]->position = p[4]->position;  // coincident with p[4]
+        p[6]->position = Vector3(-0.0, 0.5, -0.0);
+        p[7]->position = Vector3(0.0, -0.0, 0.25);
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 5; ++i) {
+                terrain.height(i, j) = 0.3 * random.next();
+            }
+        }
+        system.setTerrain(&terrain);
+        system.setWind(Vector3(3.0, -1.0, 0.5));
+        system.addAnchor(Anchor(p[0]));
+        system.addAnchor(Anchor(p[9]));
+        for (int i = 0; i + 3 < 37; ++i) {
+            system.addTriangle(AeroTriangle(p[i], p[i + 1], p[i + 3]));
+        }
+        // Collinear and coincident corners.
+        system.addTriangle(AeroTriangle(p[4], p[5], p[6]));
+        system.addTriangle(AeroTriangle(p[4], p[4], p[8]));
+    }
+
+    template <typename AddEdge>
+    void addEdges(AddEdge add)
+    {
+        for (int i = 0; i + 1 < 37; ++i) {
+            add(p[i], p[i + 1]);
+            add(p[i], p[(i * 7 + 3) % 37]);
+        }
+        add(p[4], p[5]);    // coincident ends
+        add(p[11], p[11]);  // one particle at both ends
+        add(p[6], p[7]);
+    }
+};
+
+// Positions and velocities, as bits, after every step of a run.
+template <typename System>
+std::vector<std::uint64_t> record(MessyScene<System>& scene, int steps)
+{
+    std::vector<std::uint64_t> bits;
+    auto put = [&bits](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        bits.push_back(b);
+    };
+    for (int s = 0; s < steps; ++s) {
+        scene.system.step();
+        for (Particle* q : scene.p) {
+            const Vector3 v = scene.system.velocityOf(*q);
+            put(q->position.x);
+            put(q->position.y);
+            put(q->position.z);
+            put(v.x);
+            put(v.y);
+            put(v.z);
+        }
+        for (const Vector3& f : scene.system.forces) {
+            EXPECT_TRUE(f.x == 0.0 && f.y == 0.0 && f.z == 0.0) << "forces not cleared after a step";
+        }
+    }
+    return bits;
+}
+
+const int widths[] = {2, 4, 8};
+
+TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    auto run = [](int width) {
+        lanes::limit(width);
+        MessyScene<VerletSystem> scene(9.81, 100);
+        scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
+        scene.system.addSpring(Spring(scene.p[2], scene.p[20], 40.0, 0.3));
+        scene.system.prepare();
+        std::vector<std::uint64_t> bits = record(scene, 20);
+        // Rest lengths changed between steps take effect in the next one.
+        for (RigidLink& l : scene.system.links) {
+            l.restLength *= 0.9;
+        }
+        const std::vector<std::uint64_t> more = record(scene, 20);
+        bits.insert(bits.end(), more.begin(), more.end());
+        return bits;
+    };
+    const std::vector<std::uint64_t> scalar = run(1);
+    for (int width : widths) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(run(width) == scalar);
+    }
+}
+
+TEST(VectorLanes, SpringSystemGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    auto run = [](int width) {
+        lanes::limit(width);
+        MessyScene<SpringSystem> scene(9.81, 1000);
+        scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addSpring(Spring(a, b, 300.0, 0.2)); });
+        scene.system.prepare();
+        return record(scene, 60);
+    };
+    const std::vector<std::uint64_t> scalar = run(1);
+    for (int width : widths) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(run(width) == scalar);
+    }
+}
+
+TEST(VectorLanes, LimitNeverExceedsTheProcessor)
+{
+    WidthGuard guard;
+    EXPECT_EQ(lanes::limit(1), 1);
+    EXPECT_EQ(lanes::limit(3), 2);
+    EXPECT_EQ(lanes::limit(64), lanes::available());
+    EXPECT_EQ(lanes::current(), lanes::available());
+}
+
+}  // namespace
