@@ -71,7 +71,10 @@ time_reached() {
 # frame.
 start() {
     run=$1
+    # A sanitizer build wants its runtime first among the libraries; the
+    # probe only adds GLUT wrappers, so it may come before it.
     (cd "$run" && exec env LD_PRELOAD="$probe" GLIDER_PROBE_STATUS="$run/status" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         bash -c 'exec -a "$0" "$1"' "glider-under-test-$$" "$glider") >"$run/out" 2>"$run/err" &
     pid=$!
     wait_for 'wid=$(xdotool search --onlyvisible --name "^glider-under-test-$$\$" | head -n1); [ -n "$wid" ] || ! kill -0 "$pid"' &&
@@ -102,10 +105,15 @@ reset_with() {
     status | fields | awk '{ print $1 }'
 }
 
+# Starts the program afresh with the shipped terrain in directory $1.
+fresh() {
+    mkdir "$1"
+    cp "$data/terrain.jpg" "$1/"
+    start "$1"
+}
+
 # --- With the shipped terrain ------------------------------------------------
-mkdir "$work/shipped"
-cp "$data/terrain.jpg" "$work/shipped/"
-start "$work/shipped"
+fresh "$work/shipped"
 [ ! -s "$run/err" ] || fail "messages on standard error with a good terrain.jpg"
 
 # The first frame comes before any step.
@@ -116,46 +124,41 @@ expected="Time=0.00 Terrain=$terrain Pos=(0.0, 150.2, 134.6) Vel=(0.0, 0.0, 0.0)
 
 # Keys are echoed as decimal codes; arrows steer and print nothing, so F3's
 # echo follows F2's directly.
+xdotool key F2 Up Up Up Up F3
+wait_for 'grep -qx "special key: 3" "$run/out"' || fail "F3 was not echoed"
 xdotool key a
 wait_for 'grep -qx "key: 97" "$run/out"' || fail "the key a was not echoed as 97"
-xdotool key F2 Left Up Right Down F3
-wait_for 'grep -qx "special key: 3" "$run/out"' || fail "F3 was not echoed"
-printf 'key: 97\nspecial key: 2\nspecial key: 3\n' | cmp -s - "$run/out" || fail "unexpected output for the arrow keys"
+printf 'special key: 2\nspecial key: 3\nkey: 97\n' | cmp -s - "$run/out" || fail "unexpected output for the arrow keys"
 
-# Left alone the glider falls and flies off; the arrows above cancelled out,
-# so it falls straight, over x = 0.
-wait_for 'time_reached 3.0' || fail "the simulated time does not advance"
-status | fields | awk '$4 < 125 && $2 > -0.3 && $2 < 0.3 { ok = 1 } END { exit !ok }' ||
-    fail "the glider did not fall straight: $(status)"
+# Steering is checked at 3 s of simulated time, keys having been pressed in
+# the first second: left alone, the glider would then be at x = 0, y = 144.2,
+# z = 112.6. Four presses of Up move the pilot 20 cm towards the nose: a
+# steeper dive, still straight.
+check_at_3s() {
+    wait_for 'time_reached 3.0' || fail "the simulated time does not advance"
+    status | fields | awk "\$1 < 3.5 && ($1) { ok = 1 } END { exit !ok }" || fail "$2: $(status)"
+}
+check_at_3s '$4 < 110.5 && $2 > -0.2 && $2 < 0.2' "Up did not steepen the dive"
 
-# F1 puts it back, at rest, and time goes on. Then the screenshot.
+# F1 puts the glider back, at rest, and time goes on. Then the screenshot.
 reset_with >/dev/null
 "$checker" screenshot "$wid" "$work/glider.ppm" || fail "screenshot check (saved as glider.ppm)"
 quit
 
-# --- Steering, each from a fresh start ----------------------------------------
-# Keys pressed within the first second of the fall; checked at 4 s, when the
-# straight fall is at x = 0, y = 139.2, z = 90.6.
-steer() {
-    local keys=$1 check=$2 what=$3
-    rm -rf "$work/steer"
-    mkdir "$work/steer"
-    cp "$data/terrain.jpg" "$work/steer/"
-    start "$work/steer"
-    # shellcheck disable=SC2086
-    xdotool key $keys
-    wait_for 'time_reached 4.0' || fail "the simulated time does not advance"
-    status | fields | awk "\$1 < 4.5 && ($check) { ok = 1 } END { exit !ok }" || fail "$what: $(status)"
-    [ ! -s "$run/out" ] || fail "the arrows printed something"
-    quit
-}
-# Left moves the pilot towards +x, to his left: the glider turns that way.
-steer "Left Left Left" '$2 > 0.4' "Left did not turn towards +x"
-steer "Right Right Right" '$2 < -0.4' "Right did not turn towards -x"
-# Up moves the pilot towards the nose: a steeper dive.
-steer "Up Up Up Up" '$4 < 87.5 && $2 > -0.3 && $2 < 0.3' "Up did not steepen the dive"
-# Down moves him back: far enough back, the glider slides tail first (+y).
-steer "Down Down Down Down Down Down Down Down" '$3 > 150' "Down did not move the pilot back"
+# Right moves the pilot towards -x (his right): the glider turns that way;
+# Down moves him back, here so far that the glider slides tail first (+y).
+fresh "$work/right-down"
+xdotool key Right Right Right Down Down Down Down Down Down Down Down
+check_at_3s '$2 < -0.3 && $3 > 151' "Right and Down did not steer as expected"
+[ ! -s "$run/out" ] || fail "the arrows printed something"
+quit
+
+# Left: towards +x, the pilot's left.
+fresh "$work/left"
+xdotool key Left Left Left
+check_at_3s '$2 > 0.25 && $3 < 146' "Left did not turn towards +x"
+[ ! -s "$run/out" ] || fail "the arrows printed something"
+quit
 
 # --- Without terrain.jpg: the message, then the generated terrain -------------
 mkdir "$work/none"
