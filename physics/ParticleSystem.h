@@ -51,8 +51,4 @@ protected:
     void addTriangleForce(const AeroTriangle& t, const Vector3& u);
     // Adds a damped spring force given the relative velocity of its ends.
     void addSpringForce(const Spring& s, const Vector3& relativeVelocity);
-    // Adds the drag of every triangle in list order, each with
-    // u = (c[a] + c[b] + c[c]) / divisor - wind, where c holds a per-particle
-    // velocity or displacement indexed like forces.
-    void addTriangleForces(const Vector3* cornerValues, double divisor);
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-// Vector lanes for the solvers' inner loops. The loops are written once, as
-// templates over the number of lanes W, with the compiler's generic vector
-// types: each lane performs exactly the IEEE operation that the scalar code
-// performs, so every width gives the same bits. The build forbids fused
+// Vector lanes for the Verlet relaxation's inner loop. The loop is written
+// once, as a template over the number of lanes W, with the compiler's generic
+// vector types: each lane performs exactly the IEEE operation that the
+// scalar code performs, so every width gives the same bits. The build forbids fused
 // multiply-add (-ffp-contract=off), so wider instruction sets change only
 // how many elements one instruction handles.
 //
@@ -97,46 +97,8 @@ LANES_INLINE void transpose(const Quad (&r)[4], Quad& x, Quad& y, Quad& z)
 // Lane l of three coordinate registers as a point: x_l, y_l, z_l, z_l.
 LANES_INLINE void point(const Quad& x, const Quad& y, const Quad& z, int l, Quad& out)
 {
-    out = __builtin_shuffle(__builtin_shuffle(x, y, QuadMask{0, 4, 0, 4} + l), z, QuadMask{0, 1, 4, 4} + QuadMask{0, 0, l, l});
-}
-
-// The x, y and z of a Vector3 in memory (three doubles; nothing beyond is
-// touched) as a point.
-LANES_INLINE void loadPoint3(Quad& v, const double* p)
-{
-    Pair xy;
-    load(xy, p);
-    v = Quad{xy[0], xy[1], p[2], p[2]};
-}
-
-// Adds x, y and z of a point to a Vector3 in memory, or subtracts them:
-// component by component, as Vector3's += and -= do.
-LANES_INLINE void addTo3(double* p, const Quad& v)
-{
-    Pair xy;
-    load(xy, p);
-    store(p, xy + Pair{v[0], v[1]});
-    p[2] += v[2];
-}
-
-LANES_INLINE void subtractFrom3(double* p, const Quad& v)
-{
-    Pair xy;
-    load(xy, p);
-    store(p, xy - Pair{v[0], v[1]});
-    p[2] -= v[2];
-}
-
-// Joins quads of four lanes into W lanes (W = 4 or 8).
-template <int W>
-LANES_INLINE void join(const Quad* parts, typename Vec<W>::type& v)
-{
-    if constexpr (W == 4) {
-        v = parts[0];
-    } else {
-        v = typename Vec<W>::type{parts[0][0], parts[0][1], parts[0][2], parts[0][3],
-                                  parts[1][0], parts[1][1], parts[1][2], parts[1][3]};
-    }
+    const Quad xy = __builtin_shuffle(x, y, QuadMask{0, 4, 0, 4} + l);  // x_l y_l x_l y_l
+    out = __builtin_shuffle(xy, z, QuadMask{0, 1, 4, 4} + QuadMask{0, 0, l, l});
 }
 
 }  // namespace lanes

@@ -38,7 +38,6 @@ void VerletSystem::sizeWorkArrays()
     linkMassA.resize(nl);
     linkMassB.resize(nl);
     const size_t n = particles.size();
-    displacements.resize(n);
     correctionScale.resize(n);
     relaxPositions.assign(4 * n, 0.0);
     relaxCorrections.assign(4 * n, 0.0);
@@ -56,17 +55,12 @@ void VerletSystem::computeForces()
         const Vector3 w = displacementOf(*s.a) / timeStep - displacementOf(*s.b) / timeStep;
         addSpringForce(s, w);
     }
-    if (triangles.empty()) {
-        return;
+    for (const AeroTriangle& t : triangles) {
+        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
+        u /= timeStep * 3.0;
+        u -= wind;
+        addTriangleForce(t, u);
     }
-    const size_t n = particles.size();
-    if (displacements.size() != n) {
-        displacements.resize(n);  // only when particles were added after prepare
-    }
-    for (size_t i = 0; i < n; ++i) {
-        displacements[i] = displacementOf(*particles[i]);
-    }
-    addTriangleForces(displacements.data(), timeStep * 3.0);
 }
 
 void VerletSystem::step()

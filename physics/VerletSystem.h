@@ -51,8 +51,6 @@ private:
     std::vector<double> linkInverseMassSum;
     std::vector<double> linkMassA;
     std::vector<double> linkMassB;
-    // Each particle's displacement over the last step, for the triangles.
-    std::vector<Vector3> displacements;
     // 1 / linkCounts[i], or 0 for a particle without links.
     std::vector<double> correctionScale;
     // During the relaxation: the new positions and the pass's corrections,

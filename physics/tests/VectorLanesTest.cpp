@@ -1,8 +1,7 @@
-// The solvers compute groups of links, springs and triangles in vector
-// lanes. Every width must give the bits of the plain scalar code, also for
-// the cases that the programs' scenes never reach: coincident ends,
-// collinear corners, a particle linked to itself, signed zeros, lists whose
-// length is no multiple of the width.
+// The Verlet relaxation computes groups of links in vector lanes. Every
+// width must give the bits of the plain scalar code, also for the cases that
+// the programs' scenes never reach: coincident ends, a particle linked to
+// itself, signed zeros, lists whose length is no multiple of the width.
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +11,6 @@
 
 #include "SimdLanes.h"
 #include "SolverFixtures.h"
-#include "SpringSystem.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
 
@@ -134,23 +132,6 @@ TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
         const std::vector<std::uint64_t> more = record(scene, 20);
         bits.insert(bits.end(), more.begin(), more.end());
         return bits;
-    };
-    const std::vector<std::uint64_t> scalar = run(1);
-    for (int width : widths) {
-        SCOPED_TRACE(width);
-        EXPECT_TRUE(run(width) == scalar);
-    }
-}
-
-TEST(VectorLanes, SpringSystemGivesTheScalarBitsAtEveryWidth)
-{
-    WidthGuard guard;
-    auto run = [](int width) {
-        lanes::limit(width);
-        MessyScene<SpringSystem> scene(9.81, 1000);
-        scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addSpring(Spring(a, b, 300.0, 0.2)); });
-        scene.system.prepare();
-        return record(scene, 60);
     };
     const std::vector<std::uint64_t> scalar = run(1);
     for (int width : widths) {
