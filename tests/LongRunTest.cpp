@@ -1,0 +1,75 @@
+// Abuse of the glider the way a user at the keyboard can abuse it: tens of
+// thousands of weight shifts while it flies, then F1.
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "Glider.h"
+#include "StatusLine.h"
+#include "Terrain.h"
+#include "TerrainBuilders.h"
+#include "VerletSystem.h"
+
+namespace {
+
+bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST(LongRun, TenThousandPressesOfEachArrowThenReset)
+{
+    Terrain* terrain = makeFallbackTerrain(100, 100, 6);
+    Glider glider(Vector3(0, 150, 135), 5.5, 3.0, 8, 15, 45);
+    VerletSystem system(9.80665, 100);
+    system.setTerrain(terrain);
+    glider.attachTo(system);
+    system.prepare();
+
+    // Left, Up, Right, Down as the special-key handler shifts the pilot;
+    // 10,000 presses of each while 60 simulated seconds pass.
+    const double shifts[4][2] = {{0.01, 0.0}, {0.0, -0.05}, {-0.01, 0.0}, {0.0, 0.05}};
+    int steps = 0;
+    char line[statusLineSize];
+    for (const auto& shift : shifts) {
+        for (int press = 0; press < 10000; ++press) {
+            glider.shiftPilot(shift[0], shift[1]);
+            if (press % 20 == 0 || press == 9999) {
+                for (int s = 0; s < 3 && steps < 6000; ++s, ++steps) {
+                    system.step();
+                }
+                const Vector3 pos = glider.pilot.position;
+                const Vector3 vel = system.velocityOf(glider.pilot);
+                const size_t n = formatStatusLine(line, sizeof line, steps, terrain->heightAt(pos.x, pos.y), pos,
+                                                  vel, vel.length());
+                ASSERT_LT(n, sizeof line);
+                ASSERT_EQ(std::strlen(line), n);
+            }
+        }
+    }
+    EXPECT_EQ(steps, 6000);
+    // The four directions cancel out (up to rounding of the sums).
+    EXPECT_NEAR(glider.pilotRest.x, 0.0, 1e-9);
+    EXPECT_NEAR(glider.pilotRest.y, 150.2, 1e-9);
+
+    glider.placeAt(Vector3(0, 150, 135));
+    for (const Particle* p : system.particles) {
+        ASSERT_TRUE(finite(p->position));
+        const Vector3 v = system.velocityOf(*p);
+        EXPECT_EQ(v.x, 0.0);
+        EXPECT_EQ(v.y, 0.0);
+        EXPECT_EQ(v.z, 0.0);
+    }
+    EXPECT_EQ(glider.hangPoint.position.x, 0.0);
+    EXPECT_EQ(glider.hangPoint.position.y, 150.0);
+    EXPECT_EQ(glider.hangPoint.position.z, 135.0);
+
+    // And it flies again from there.
+    for (int s = 0; s < 500; ++s) {
+        system.step();
+    }
+    for (const Particle* p : system.particles) {
+        ASSERT_TRUE(finite(p->position));
+    }
+    delete terrain;
+}
+
+}  // namespace
