@@ -94,11 +94,17 @@ LANES_INLINE void transpose(const Quad (&r)[4], Quad& x, Quad& y, Quad& z)
     z = __builtin_shuffle(t0, t2, QuadMask{2, 3, 6, 7});
 }
 
-// Lane l of three coordinate registers as a point: x_l, y_l, z_l, z_l.
-LANES_INLINE void point(const Quad& x, const Quad& y, const Quad& z, int l, Quad& out)
+// The inverse: lane l of x, y and z as point l (x_l, y_l, z_l, z_l).
+LANES_INLINE void untranspose(const Quad& x, const Quad& y, const Quad& z, Quad (&r)[4])
 {
-    const Quad xy = __builtin_shuffle(x, y, QuadMask{0, 4, 0, 4} + l);  // x_l y_l x_l y_l
-    out = __builtin_shuffle(xy, z, QuadMask{0, 1, 4, 4} + QuadMask{0, 0, l, l});
+    const Quad t0 = __builtin_shuffle(x, y, QuadMask{0, 4, 2, 6});  // x0 y0 x2 y2
+    const Quad t1 = __builtin_shuffle(x, y, QuadMask{1, 5, 3, 7});  // x1 y1 x3 y3
+    const Quad t2 = __builtin_shuffle(z, z, QuadMask{0, 4, 2, 6});  // z0 z0 z2 z2
+    const Quad t3 = __builtin_shuffle(z, z, QuadMask{1, 5, 3, 7});  // z1 z1 z3 z3
+    r[0] = __builtin_shuffle(t0, t2, QuadMask{0, 1, 4, 5});
+    r[1] = __builtin_shuffle(t1, t3, QuadMask{0, 1, 4, 5});
+    r[2] = __builtin_shuffle(t0, t2, QuadMask{2, 3, 6, 7});
+    r[3] = __builtin_shuffle(t1, t3, QuadMask{2, 3, 6, 7});
 }
 
 }  // namespace lanes

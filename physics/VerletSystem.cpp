@@ -39,8 +39,8 @@ void VerletSystem::sizeWorkArrays()
     linkMassB.resize(nl);
     const size_t n = particles.size();
     correctionScale.resize(n);
-    relaxPositions.assign(4 * n, 0.0);
-    relaxCorrections.assign(4 * n, 0.0);
+    relaxPositions.assign(n, Slot{});
+    relaxCorrections.assign(n, Slot{});
 }
 
 Vector3 VerletSystem::velocityOf(const Particle& particle) const
@@ -100,8 +100,10 @@ void VerletSystem::loadRelaxation()
     const size_t nl = links.size();
     for (size_t k = 0; k < nl; ++k) {
         const RigidLink& l = links[k];
-        linkEndA[k] = l.a->index;
-        linkEndB[k] = l.b->index;
+        // Offsets of the ends' four-double slots, so that the passes need
+        // no multiplication.
+        linkEndA[k] = 4 * l.a->index;
+        linkEndB[k] = 4 * l.b->index;
         linkRestLength[k] = l.restLength;
         linkInverseMassSum[k] = l.inverseMassSum;
         linkMassA[k] = l.a->mass;
@@ -112,7 +114,7 @@ void VerletSystem::loadRelaxation()
         // The reciprocal that dividing by the count forms, once per step.
         correctionScale[i] = linkCounts[i] != 0 ? 1.0 / static_cast<double>(linkCounts[i]) : 0.0;
         const Vector3& p = previousPositions[i];
-        double* q = &relaxPositions[4 * i];
+        double* q = relaxPositions[i].v;
         q[0] = p.x;
         q[1] = p.y;
         q[2] = p.z;
@@ -125,7 +127,7 @@ namespace {
 // What one relaxation pass reads and writes. Points are four doubles apart.
 struct LinkPass {
     size_t count;
-    const int* endA;
+    const int* endA;  // offsets of the ends' slots in positions and corrections
     const int* endB;
     const double* restLength;
     const double* inverseMassSum;
@@ -139,8 +141,8 @@ struct LinkPass {
 // whose ends coincide has no direction to push along and changes nothing.
 inline void relaxLink(const LinkPass& p, size_t k)
 {
-    const double* pa = p.positions + 4 * p.endA[k];
-    const double* pb = p.positions + 4 * p.endB[k];
+    const double* pa = p.positions + p.endA[k];
+    const double* pb = p.positions + p.endB[k];
     const Vector3 d(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]);
     const double L = d.length();
     if (L == 0.0) {
@@ -149,8 +151,8 @@ inline void relaxLink(const LinkPass& p, size_t k)
     const double q = (L - p.restLength[k]) / (L * p.inverseMassSum[k]);
     const Vector3 ca = d * (q / p.massA[k]);
     const Vector3 cb = d * (q / p.massB[k]);
-    double* fa = p.corrections + 4 * p.endA[k];
-    double* fb = p.corrections + 4 * p.endB[k];
+    double* fa = p.corrections + p.endA[k];
+    double* fb = p.corrections + p.endB[k];
     fa[0] -= ca.x;
     fa[1] -= ca.y;
     fa[2] -= ca.z;
@@ -171,30 +173,28 @@ LANES_INLINE void gatherDifferences(const LinkPass& p, size_t k, Quad& dx, Quad&
     Quad d[4];
     for (int l = 0; l < 4; ++l) {
         Quad a, b;
-        load(a, p.positions + 4 * p.endA[k + l]);
-        load(b, p.positions + 4 * p.endB[k + l]);
+        load(a, p.positions + p.endA[k + l]);
+        load(b, p.positions + p.endB[k + l]);
         d[l] = a - b;
     }
     lanes::transpose(d, dx, dy, dz);
 }
 
 // Adds the corrections of links k .. k+3 (c: a's x, y, z, then b's) in list
-// order. Coincident ends (L = 0) have no direction and add nothing.
-LANES_INLINE void addCorrections(const LinkPass& p, size_t k, const Quad (&c)[6], const Quad& L)
+// order.
+LANES_INLINE void addCorrections(const int* endA, const int* endB, double* corrections, const Quad (&c)[6])
 {
+    Quad ca[4], cb[4];
+    lanes::untranspose(c[0], c[1], c[2], ca);
+    lanes::untranspose(c[3], c[4], c[5], cb);
     for (int l = 0; l < 4; ++l) {
-        if (L[l] == 0.0) {
-            continue;
-        }
-        double* fa = p.corrections + 4 * p.endA[k + l];
-        double* fb = p.corrections + 4 * p.endB[k + l];
-        Quad a, b, ca, cb;
-        lanes::point(c[0], c[1], c[2], l, ca);
-        lanes::point(c[3], c[4], c[5], l, cb);
+        double* fa = corrections + endA[l];
+        double* fb = corrections + endB[l];
+        Quad a, b;
         load(a, fa);
-        store(fa, a - ca);
+        store(fa, a - ca[l]);
         load(b, fb);
-        store(fb, b + cb);
+        store(fb, b + cb[l]);
     }
 }
 
@@ -206,17 +206,20 @@ LANES_INLINE void addCorrections(const LinkPass& p, size_t k, const Quad (&c)[6]
 // accumulated whole (x, y, z and the unused lane) and transposed to and
 // from one-coordinate-per-register form.
 template <int W>
-LANES_INLINE size_t relaxLinkGroups(const LinkPass& p)
+LANES_INLINE size_t relaxLinkGroups(const LinkPass& pass)
 {
     typedef typename lanes::Vec<W>::type V;
+    // A local copy: the stores below go through memcpy, which the compiler
+    // must assume may overwrite the struct, and reload every pointer.
+    const LinkPass p = pass;
     size_t k = 0;
     for (; k + W <= p.count; k += W) {
         V dx, dy, dz;
         if constexpr (W == 2) {
             Pair dxy[2], dzw[2];
             for (int l = 0; l < 2; ++l) {
-                const double* a = p.positions + 4 * p.endA[k + l];
-                const double* b = p.positions + 4 * p.endB[k + l];
+                const double* a = p.positions + p.endA[k + l];
+                const double* b = p.positions + p.endB[k + l];
                 Pair axy, azw, bxy, bzw;
                 load(axy, a);
                 load(azw, a + 2);
@@ -251,17 +254,20 @@ LANES_INLINE size_t relaxLinkGroups(const LinkPass& p)
         const V q = (L - restLength) / (L * inverseMassSum);
         const V sa = q / massA;
         const V sb = q / massB;
-        const V c[6] = {dx * sa, dy * sa, dz * sa, dx * sb, dy * sb, dz * sb};
+        // A link whose ends coincide has no direction to push along and must
+        // change nothing: its corrections become +0 for a (subtracted) and -0
+        // for b (added). x - (+0) and x + (-0) give back x for every x,
+        // signed zeros included, exactly as if the link were skipped.
+        const auto degenerate = L == 0.0;
+        const V c[6] = {degenerate ? 0.0 : dx * sa,  degenerate ? 0.0 : dy * sa,  degenerate ? 0.0 : dz * sa,
+                        degenerate ? -0.0 : dx * sb, degenerate ? -0.0 : dy * sb, degenerate ? -0.0 : dz * sb};
 
         if constexpr (W == 2) {
             for (int l = 0; l < 2; ++l) {
-                if (L[l] == 0.0) {
-                    continue;  // coincident ends: no direction, no correction
-                }
                 const PairMask xy = l == 0 ? PairMask{0, 2} : PairMask{1, 3};
                 const PairMask zz = l == 0 ? PairMask{0, 0} : PairMask{1, 1};
-                double* fa = p.corrections + 4 * p.endA[k + l];
-                double* fb = p.corrections + 4 * p.endB[k + l];
+                double* fa = p.corrections + p.endA[k + l];
+                double* fb = p.corrections + p.endB[k + l];
                 Pair xyA, zwA, xyB, zwB;
                 load(xyA, fa);
                 load(zwA, fa + 2);
@@ -273,15 +279,14 @@ LANES_INLINE size_t relaxLinkGroups(const LinkPass& p)
                 store(fb + 2, zwB + __builtin_shuffle(c[5], zz));
             }
         } else if constexpr (W == 4) {
-            addCorrections(p, k, c, L);
+            addCorrections(p.endA + k, p.endB + k, p.corrections, c);
         } else {
             for (int h = 0; h < 8; h += 4) {
                 Quad half[6];
                 for (int j = 0; j < 6; ++j) {
                     half[j] = Quad{c[j][h], c[j][h + 1], c[j][h + 2], c[j][h + 3]};
                 }
-                const Quad halfL = {L[h], L[h + 1], L[h + 2], L[h + 3]};
-                addCorrections(p, k + h, half, halfL);
+                addCorrections(p.endA + k + h, p.endB + k + h, p.corrections, half);
             }
         }
     }
@@ -364,9 +369,9 @@ void relaxAllScalar(const RelaxWork& w)
 void VerletSystem::relax()
 {
     const RelaxWork w{{links.size(), linkEndA.data(), linkEndB.data(), linkRestLength.data(),
-                       linkInverseMassSum.data(), linkMassA.data(), linkMassB.data(), relaxPositions.data(),
-                       relaxCorrections.data()},
-                      relaxPositions.data(),
+                       linkInverseMassSum.data(), linkMassA.data(), linkMassB.data(), reinterpret_cast<double*>(relaxPositions.data()),
+                       reinterpret_cast<double*>(relaxCorrections.data())},
+                      reinterpret_cast<double*>(relaxPositions.data()),
                       correctionScale.size(),
                       correctionScale.data(),
                       anchors.data(),
@@ -390,7 +395,7 @@ void VerletSystem::relax()
     }
     const size_t n = correctionScale.size();
     for (size_t i = 0; i < n; ++i) {
-        const double* q = &relaxPositions[4 * i];
+        const double* q = relaxPositions[i].v;
         previousPositions[i] = Vector3(q[0], q[1], q[2]);
     }
 }

@@ -56,6 +56,10 @@ private:
     // During the relaxation: the new positions and the pass's corrections,
     // four doubles per particle (x, y, z and a lane that nothing reads), so
     // that one vector operation moves a whole point.
-    std::vector<double> relaxPositions;
-    std::vector<double> relaxCorrections;
+    // Aligned to their size, so that no point straddles two cache lines.
+    struct alignas(32) Slot {
+        double v[4];
+    };
+    std::vector<Slot> relaxPositions;
+    std::vector<Slot> relaxCorrections;
 };
