@@ -7,6 +7,7 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "Terrain.h"
 
@@ -25,6 +26,17 @@ Terrain* giveUpTooLarge(jpeg_decompress_struct& cinfo, FILE* file, Terrain* terr
 // Fixed 15-bit linear congruential generator. Its own state, never seeded
 // from the clock, so the fallback terrain is the same on every run and
 // every machine (unlike rand(), whose range and sequence vary).
+// Installed memory, or no limit if the system does not say.
+std::uint64_t physicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return UINT64_MAX;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 class Random15 {
 public:
     int next()
@@ -74,6 +86,15 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(cinfo.output_components);
     if (width > static_cast<JDIMENSION>(INT_MAX) || height > static_cast<JDIMENSION>(INT_MAX) ||
         rowBytes > SIZE_MAX) {
+        return giveUpTooLarge(cinfo, file, nullptr, width, height);
+    }
+    // With overcommit, allocating a grid larger than the machine's memory
+    // may succeed and only fail when its pages are touched, by the kernel
+    // killing the process: refuse such a grid before allocating it. At most
+    // 65500 x 65500 x 32 bytes, far from overflowing 64 bits.
+    const std::uint64_t gridBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+                                    (sizeof(double) + sizeof(Vector3));
+    if (gridBytes > physicalMemoryBytes()) {
         return giveUpTooLarge(cinfo, file, nullptr, width, height);
     }
 

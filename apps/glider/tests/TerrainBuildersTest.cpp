@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,14 +322,10 @@ TEST_F(TerrainFiles, ImageTooLargeToHoldFallsBackWithAMessage)
     ASSERT_TRUE(patched);
     const std::string huge = writeBytes("huge.jpg", bytes);
 
+    // No address-space limit here: on a machine that overcommits memory the
+    // allocation itself could succeed, so the loader must refuse the grid
+    // before allocating it.
     const ChildResult r = inChild([&huge] {
-#if !defined(__SANITIZE_ADDRESS__)
-        // Make the refusal certain on any machine, however much memory and
-        // overcommit it has (the sanitizer runtime needs its address space).
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 8ull << 30;
-        setrlimit(RLIMIT_AS, &limit);
-#endif
         Terrain* t = loadTerrain(huge.c_str(), 1.0, 0.1);
         return t == nullptr ? 0 : 3;
     });
