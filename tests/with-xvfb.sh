@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a command under a private Xvfb server. -displayfd lets the server pick
 # a free display itself, so several tests can run at once without racing for
-# a display number.
+# a display number. -noreset keeps the server up between clients, so a test
+# may close one X connection and open the next.
 set -eu
 
 fifo_dir=$(mktemp -d)
