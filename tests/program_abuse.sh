@@ -44,16 +44,8 @@ wait_for() {
     return 1
 }
 
-# In the sanitizer build the GL driver's modules must stay loaded until the
-# leak report, or their frames cannot be named by the suppression file.
-preload=""
-if [ -n "${KEEP_MODULES_LIB:-}" ]; then
-    preload=$KEEP_MODULES_LIB
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
-fi
-
 title="$kind-abuse-$$"
-(cd "$workdir" && LD_PRELOAD=$preload exec -a "$title" "$program") >"$out/out" 2>"$out/err" &
+(cd "$workdir" && exec -a "$title" "$program") >"$out/out" 2>"$out/err" &
 pid=$!
 
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1)

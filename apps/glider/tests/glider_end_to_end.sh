@@ -73,7 +73,7 @@ start() {
     run=$1
     # A sanitizer build wants its runtime first among the libraries; the
     # probe only adds GLUT wrappers, so it may come before it.
-    (cd "$run" && exec env LD_PRELOAD="$probe" GLIDER_PROBE_STATUS="$run/status" \
+    (cd "$run" && exec env LD_PRELOAD="$probe${LD_PRELOAD:+:$LD_PRELOAD}" GLIDER_PROBE_STATUS="$run/status" \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         bash -c 'exec -a "$0" "$1"' "glider-under-test-$$" "$glider") >"$run/out" 2>"$run/err" &
     pid=$!
