@@ -52,3 +52,37 @@ protected:
     // Adds a damped spring force given the relative velocity of its ends.
     void addSpringForce(const Spring& s, const Vector3& relativeVelocity);
 };
+
+// Inline: the solvers call these once per spring and triangle in their
+// innermost loops.
+inline void ParticleSystem::addSpringForce(const Spring& s, const Vector3& w)
+{
+    const Vector3 d = s.a->position - s.b->position;
+    const double L = d.length();
+    // Coincident ends give the spring no direction: it exerts nothing
+    // rather than turning every force in the system into NaN.
+    if (L == 0.0) {
+        return;
+    }
+    const double f = s.stiffness * (L - s.restLength) + (s.damping / L) * w.dot(d);
+    const Vector3 F = (d * f) / L;
+    forces[static_cast<size_t>(s.a->index)] -= F;
+    forces[static_cast<size_t>(s.b->index)] += F;
+}
+
+inline void ParticleSystem::addTriangleForce(const AeroTriangle& t, const Vector3& u)
+{
+    const Vector3& pa = t.a->position;
+    Vector3 n = (t.b->position - pa).cross(t.c->position - pa);
+    const double s = u.dot(n);
+    const double sign = s > 0.0 ? -1.0 : 1.0;
+    const double q = n.lengthSquared();
+    if (!(q > 0.0)) {
+        return;  // collinear or coincident corners: no surface, no force
+    }
+    const double k = (dragCoefficient / q) * sign * s * s;
+    n *= k;
+    forces[static_cast<size_t>(t.a->index)] += n;
+    forces[static_cast<size_t>(t.b->index)] += n;
+    forces[static_cast<size_t>(t.c->index)] += n;
+}
