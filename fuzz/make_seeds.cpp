@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "JpegWriter.h"
 
 namespace {
 
@@ -20,45 +20,22 @@ struct Seed {
     int quality;
 };
 
-bool writeJpeg(const std::string& path, const Seed& s)
+bool writeSeed(const std::string& path, const Seed& s)
 {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::perror(path.c_str());
-        return false;
-    }
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
-    c.image_width = static_cast<JDIMENSION>(s.width);
-    c.image_height = static_cast<JDIMENSION>(s.height);
-    c.input_components = s.components;
-    c.in_color_space = s.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, s.quality, TRUE);
-    if (s.progressive) {
-        jpeg_simple_progression(&c);
-    }
-    c.restart_in_rows = s.restartRows;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(s.width * s.components));
-    while (c.next_scanline < c.image_height) {
-        const int y = static_cast<int>(c.next_scanline);
+    std::vector<unsigned char> samples(static_cast<size_t>(s.width * s.height * s.components));
+    size_t k = 0;
+    for (int y = 0; y < s.height; ++y) {
         for (int x = 0; x < s.width; ++x) {
-            for (int k = 0; k < s.components; ++k) {
-                const double v = 127.5 + 127.5 * std::sin(0.3 * x + 0.2 * y + k);
-                row[static_cast<size_t>(x * s.components + k)] = static_cast<JSAMPLE>(v);
+            for (int c = 0; c < s.components; ++c) {
+                samples[k++] = static_cast<unsigned char>(127.5 + 127.5 * std::sin(0.3 * x + 0.2 * y + c));
             }
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(out);
-    return true;
+    JpegOptions options;
+    options.quality = s.quality;
+    options.progressive = s.progressive;
+    options.restartRows = s.restartRows;
+    return writeJpeg(path, s.width, s.height, s.components, samples, options);
 }
 
 }  // namespace
@@ -79,7 +56,7 @@ int main(int argc, char** argv)
         {"colour-progressive-9x7.jpg", 9, 7, 3, true, 1, 60},
     };
     for (const Seed& s : seeds) {
-        if (!writeJpeg(std::string(argv[1]) + "/" + s.name, s)) {
+        if (!writeSeed(std::string(argv[1]) + "/" + s.name, s)) {
             return 1;
         }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
+#include "JpegWriter.h"
 
 #include "Terrain.h"
 #include "TerrainBuilders.h"
@@ -47,34 +47,16 @@ protected:
                           const std::function<int(int, int, int)>& pixel)
     {
         const std::string p = path(name);
-        FILE* f = std::fopen(p.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr jerr;
-        cinfo.err = jpeg_std_error(&jerr);
-        jpeg_create_compress(&cinfo);
-        jpeg_stdio_dest(&cinfo, f);
-        cinfo.image_width = static_cast<JDIMENSION>(width);
-        cinfo.image_height = static_cast<JDIMENSION>(height);
-        cinfo.input_components = components;
-        cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 100, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        std::vector<JSAMPLE> row(static_cast<size_t>(width * components));
-        while (cinfo.next_scanline < cinfo.image_height) {
-            const int y = static_cast<int>(cinfo.next_scanline);
+        std::vector<unsigned char> samples(static_cast<size_t>(width * height * components));
+        size_t k = 0;
+        for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 for (int c = 0; c < components; ++c) {
-                    row[static_cast<size_t>(x * components + c)] = static_cast<JSAMPLE>(pixel(x, y, c));
+                    samples[k++] = static_cast<unsigned char>(pixel(x, y, c));
                 }
             }
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&cinfo, rows, 1);
         }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
+        EXPECT_TRUE(::writeJpeg(p, width, height, components, samples));
         return p;
     }
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
+#include "JpegWriter.h"
 
 namespace {
 
@@ -105,38 +105,17 @@ std::vector<double> landscape(int size, std::uint32_t seed)
     return h;
 }
 
-bool writeJpeg(const char* fileName, int size, const std::vector<double>& h)
+// Heights 0..1 to grey levels, written at quality 92.
+bool writeHeightMap(const char* fileName, int size, const std::vector<double>& h)
 {
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file) {
-        std::fprintf(stderr, "make-terrain: cannot write %s\n", fileName);
-        return false;
+    std::vector<unsigned char> grey(h.size());
+    for (size_t k = 0; k < h.size(); ++k) {
+        const double v = h[k] * 255.0;
+        grey[k] = static_cast<unsigned char>(std::lround(v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v)));
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(size);
-    cinfo.image_height = static_cast<JDIMENSION>(size);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 92, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(size));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const size_t y = cinfo.next_scanline;
-        for (size_t x = 0; x < row.size(); ++x) {
-            const double v = h[y * row.size() + x] * 255.0;
-            row[x] = static_cast<JSAMPLE>(std::lround(v < 0.0 ? 0.0 : (v > 255.0 ? 255.0 : v)));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
+    JpegOptions options;
+    options.quality = 92;
+    return writeJpeg(fileName, size, size, 1, grey, options);
 }
 
 }  // namespace
@@ -153,5 +132,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-terrain: SIZE must be between 2 and 4096\n");
         return 2;
     }
-    return writeJpeg(argv[1], size, landscape(size, seed)) ? 0 : 1;
+    return writeHeightMap(argv[1], size, landscape(size, seed)) ? 0 : 1;
 }

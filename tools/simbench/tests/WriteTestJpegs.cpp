@@ -8,39 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
-namespace {
-
-bool writeJpeg(const std::string& path, int width, int height, int components, const std::vector<JSAMPLE>& pixels)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::perror(path.c_str());
-        return false;
-    }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(&pixels[cinfo.next_scanline * static_cast<size_t>(width * components)]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
-}
-
-}  // namespace
+#include "JpegWriter.h"
 
 int main(int argc, char** argv)
 {
@@ -52,16 +20,16 @@ int main(int argc, char** argv)
 
     const int rampWidth = 64;
     const int rampHeight = 256;
-    std::vector<JSAMPLE> ramp(static_cast<size_t>(rampWidth * rampHeight));
+    std::vector<unsigned char> ramp(static_cast<size_t>(rampWidth * rampHeight));
     for (int j = 0; j < rampHeight; ++j) {
         for (int i = 0; i < rampWidth; ++i) {
-            ramp[static_cast<size_t>(j * rampWidth + i)] = static_cast<JSAMPLE>(j / 8 * 8);
+            ramp[static_cast<size_t>(j * rampWidth + i)] = static_cast<unsigned char>(j / 8 * 8);
         }
     }
 
-    std::vector<JSAMPLE> colour(16 * 16 * 3);
+    std::vector<unsigned char> colour(16 * 16 * 3);
     for (size_t k = 0; k < colour.size(); ++k) {
-        colour[k] = static_cast<JSAMPLE>(k % 3 == 0 ? 200 : 40);
+        colour[k] = static_cast<unsigned char>(k % 3 == 0 ? 200 : 40);
     }
 
     const bool ok = writeJpeg(dir + "/ramp.jpg", rampWidth, rampHeight, 1, ramp) &&
