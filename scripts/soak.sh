@@ -24,15 +24,16 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 cpu_s() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 read_int() { gdb -p "$1" -batch -ex "print $2" 2>/dev/null | sed -n 's/^\$1 = //p'; }
 
-"$build/apps/flag/flag" >/dev/null &
+(exec -a "soak-flag-$$" "$build/apps/flag/flag" >/dev/null) &
 flag=$!
-(cd "$root/apps/glider/data" && exec "$build/apps/glider/glider" >/dev/null) &
+(cd "$root/apps/glider/data" && exec -a "soak-glider-$$" "$build/apps/glider/glider" >/dev/null) &
 glider=$!
 
 # Play with both now and then: drags and arrow keys.
 nudge() {
-    local pid=$1 keys=$2 win
-    win=$(xdotool search --sync --pid "$pid" | head -n1)
+    local title=$1 keys=$2 win
+    win=$(timeout 10 xdotool search --sync --name "^$title\$" | head -n1)
+    [ -n "$win" ] || return 1
     xdotool mousemove --window "$win" 300 200 mousedown 1 mousemove --window "$win" 320 180 mouseup 1
     # shellcheck disable=SC2086
     xdotool mousemove --window "$win" 200 200 key --window "$win" $keys
@@ -46,8 +47,8 @@ while [ $elapsed -lt "$seconds" ]; do
     step=$((seconds - elapsed < 30 ? seconds - elapsed : 30))
     sleep $step
     elapsed=$((elapsed + step))
-    nudge $flag "Left a" || true
-    nudge $glider "Down Left Right" || true
+    nudge "soak-flag-$$" "Left a" || true
+    nudge "soak-glider-$$" "Down Left Right" || true
 done
 flag_end=$(rss_kb $flag)
 glider_end=$(rss_kb $glider)
