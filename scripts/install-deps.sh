@@ -21,11 +21,8 @@ libxtst-dev
 x11-apps
 imagemagick
 gnuplot-nox
-valgrind
-clang
-libclang-rt-14-dev
 "
-# Extra tools for the fuzzing script only; installed on request.
+# The fuzzing script only (AFL++ brings its own clang); installed on request.
 if [ "${WITH_FUZZ:-0}" = 1 ]; then
     PACKAGES="$PACKAGES afl++"
 fi
