@@ -8,6 +8,7 @@
 # Usage: program_abuse.sh flag|glider PROGRAM WORKDIR KEYS -- CHECK-COMMAND...
 # The check command gets the window id as its last argument.
 set -u
+. "$(dirname "$0")/gui-lib.sh"
 
 kind=$1
 program=$2
@@ -19,9 +20,7 @@ check=("$@")
 out=$(mktemp -d)
 pid=""
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null
-    fi
+    stop_program "$pid"
     rm -rf "$out"
 }
 trap cleanup EXIT
@@ -33,16 +32,6 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    local i
-    for i in $(seq 1 300); do
-        if eval "$1"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 
 title="$kind-abuse-$$"
 (cd "$workdir" && exec -a "$title" "$program") >"$out/out" 2>"$out/err" &

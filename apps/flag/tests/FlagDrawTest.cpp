@@ -143,13 +143,3 @@ TEST_F(FlagDraw, NothingWithoutCells)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(400, 400);
-    glutCreateWindow("flag draw test");
-    return RUN_ALL_TESTS();
-}

@@ -3,15 +3,14 @@
 # window placement and title, key echo, a screenshot check, and Escape.
 # Usage: flag_end_to_end.sh FLAG-PROGRAM SCREENSHOT-CHECKER
 set -u
+. "$(dirname "$0")/../../../tests/gui-lib.sh"
 
 flag=$1
 checker=$2
 work=$(mktemp -d)
 pid=""
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null
-    fi
+    stop_program "$pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,17 +24,6 @@ fail() {
     exit 1
 }
 
-# Waits up to 30 s for a condition (a shell command); no fixed sleeps.
-wait_for() {
-    local i
-    for i in $(seq 1 300); do
-        if eval "$1"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # A distinctive argv[0]: the window title must be exactly this.
 title="flag-under-test-$$"

@@ -241,13 +241,3 @@ TEST_F(Draw, GliderDrawsSailStrapAndPilot)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(400, 400);
-    glutCreateWindow("glider draw tests");
-    return RUN_ALL_TESTS();
-}

@@ -6,6 +6,7 @@
 # the program shows.
 # Usage: glider_end_to_end.sh GLIDER PROBE CHECKER DATA-DIR
 set -u
+. "$(dirname "$0")/../../../tests/gui-lib.sh"
 
 glider=$(realpath "$1")
 probe=$(realpath "$2")
@@ -13,16 +14,8 @@ checker=$(realpath "$3")
 data=$(realpath "$4")
 work=$(mktemp -d)
 pid=""
-# The X server resets itself whenever its last client leaves, and refuses
-# connections meanwhile; one idle client kept for the whole test stops that
-# between the program's runs.
-xdotool sleep 100000 &
-holder=$!
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null
-    fi
-    kill "$holder" 2>/dev/null
+    stop_program "$pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,19 +31,9 @@ fail() {
     exit 1
 }
 
-# Waits up to 90 s for a condition (a shell command); no fixed sleeps. The
-# simulation may run slower than real time on a loaded machine, hence the
-# generous limit.
-wait_for() {
-    local i
-    for i in $(seq 1 900); do
-        if eval "$1"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+# The simulation may run slower than real time on a loaded machine, hence
+# a generous limit for every wait.
+WAIT_SECONDS=90
 
 # The newest complete status line (the last one may still be being written).
 status() {
