@@ -1,16 +1,13 @@
 #include "FlagSteps.h"
 
-#include "ParticleSystem.h"
+#include "FlagScene.h"
 #include "StepClock.h"
 
-int runDueSteps(StepClock& clock, ParticleSystem& linkSystem, ParticleSystem& springSystem)
+int runDueSteps(StepClock& clock, FlagScene& scene)
 {
     const int k = clock.dueSteps();
     for (int i = 0; i < k; ++i) {
-        linkSystem.step();
-        for (int j = 0; j < 10; ++j) {
-            springSystem.step();
-        }
+        scene.clockStep();
     }
     return k;
 }

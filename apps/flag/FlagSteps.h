@@ -1,9 +1,8 @@
 #pragma once
 
-class ParticleSystem;
+struct FlagScene;
 struct StepClock;
 
-// The flag program's per-idle work: runs the clock steps that are due now,
-// each as one step of the link system and ten of the spring system (0.01 s
-// of simulated time for both). Returns how many clock steps ran.
-int runDueSteps(StepClock& clock, ParticleSystem& linkSystem, ParticleSystem& springSystem);
+// The flag program's per-idle work: runs the clock steps that are due now
+// on the scene. Returns how many clock steps ran.
+int runDueSteps(StepClock& clock, FlagScene& scene);

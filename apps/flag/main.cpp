@@ -3,18 +3,16 @@
 #include <GL/glut.h>
 
 #include "Flag.h"
+#include "FlagScene.h"
 #include "FlagSteps.h"
 #include "PoleAndGround.h"
-#include "SpringSystem.h"
 #include "StepClock.h"
-#include "VerletSystem.h"
 #include "Viewer.h"
 
 namespace {
 
 StepClock stepClock(100, 4, 1.0);
-VerletSystem* verletSystem = nullptr;
-SpringSystem* springSystem = nullptr;
+FlagScene* scene = nullptr;
 
 // Longest single wait of an idle call with no step due. A step falls due
 // every 5 ms, so this cap is never the limit; it only bounds the wait if the
@@ -23,7 +21,7 @@ constexpr std::uint32_t maxIdleSleepMs = 10;
 
 void onIdle()
 {
-    if (runDueSteps(stepClock, *verletSystem, *springSystem) <= 0) {
+    if (runDueSteps(stepClock, *scene) <= 0) {
         // GLUT calls this again at once: without the wait, waiting for the
         // next step would keep a processor core busy.
         sleepUntilNextStep(stepClock, maxIdleSleepMs);
@@ -38,20 +36,12 @@ int main(int argc, char** argv)
 {
     stepClock = StepClock(200, 4, 1.0);
     PoleAndGround* scenery = new PoleAndGround();
-    Flag* flagA = new Flag(20, 12, 0, 0, 2.5, 1.25, 0.75, 0.027);
-    verletSystem = new VerletSystem(9.81, 100);
-    verletSystem->setWind(Vector3(9, 0.5, 0.2));
-    flagA->attachWithLinks(*verletSystem);
-    springSystem = new SpringSystem(9.81, 1000);
-    Flag* flagB = new Flag(20, 12, 2, 0, 2.5, 1.25, 0.75, 0.027);
-    flagB->attachWithSprings(*springSystem, 500, 0.1);
-    springSystem->setWind(Vector3(9, 0.5, 0.2));
-    verletSystem->prepare();
-    springSystem->prepare();
+    // Both flags and solvers, attached and prepared.
+    scene = new FlagScene();
 
     registerDrawable(scenery);
-    registerDrawable(flagA);
-    registerDrawable(flagB);
+    registerDrawable(scene->flagA);
+    registerDrawable(scene->flagB);
 
     const ViewerSettings settings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
     initViewer(&argc, argv, settings);
@@ -62,9 +52,6 @@ int main(int argc, char** argv)
     glutMainLoop();
 
     delete scenery;
-    delete flagA;
-    delete flagB;
-    delete verletSystem;
-    delete springSystem;
+    delete scene;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Scenes.h"
 
 #include "Flag.h"
+#include "FlagScene.h"
 #include "Glider.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
@@ -50,31 +51,13 @@ struct FlagSpringsScene : Scene {
     }
 };
 
-// Both flags as the flag program runs them: one Verlet step, then ten
+// Both flags through the flag program's own scene: one Verlet step, then ten
 // spring steps.
 struct FlagBothScene : Scene {
-    Flag flagA{20, 12, 0.0, 0.0, 2.5, 1.25, 0.75, 0.027};
-    VerletSystem verlet{9.81, 100};
-    SpringSystem springs{9.81, 1000};
-    Flag flagB{20, 12, 2.0, 0.0, 2.5, 1.25, 0.75, 0.027};
+    FlagScene scene;
 
-    FlagBothScene()
-    {
-        verlet.setWind(Vector3(flagWindX, flagWindY, flagWindZ));
-        flagA.attachWithLinks(verlet);
-        flagB.attachWithSprings(springs, 500.0, 0.1);
-        springs.setWind(Vector3(flagWindX, flagWindY, flagWindZ));
-        verlet.prepare();
-        springs.prepare();
-    }
-    const ParticleSystem& tracedSystem() const override { return verlet; }
-    void clockStep() override
-    {
-        verlet.step();
-        for (int k = 0; k < 10; ++k) {
-            springs.step();
-        }
-    }
+    const ParticleSystem& tracedSystem() const override { return *scene.verletSystem; }
+    void clockStep() override { scene.clockStep(); }
 };
 
 // The glider program's scene over a terrain that the caller built.

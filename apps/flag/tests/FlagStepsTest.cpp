@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Flag.h"
+#include "FlagScene.h"
 #include "FlagSteps.h"
 #include "SpringSystem.h"
 #include "StepClock.h"
@@ -17,33 +18,16 @@ namespace {
 std::uint32_t fakeNow = 0;
 std::uint32_t fakeTicks() { return fakeNow; }
 
-// The program's two flags and solvers.
-struct Scene {
-    Flag flagA{20, 12, 0, 0, 2.5, 1.25, 0.75, 0.027};
-    Flag flagB{20, 12, 2, 0, 2.5, 1.25, 0.75, 0.027};
-    VerletSystem verlet{9.81, 100};
-    SpringSystem springs{9.81, 1000};
-
-    Scene()
-    {
-        verlet.setWind(Vector3(9, 0.5, 0.2));
-        flagA.attachWithLinks(verlet);
-        flagB.attachWithSprings(springs, 500, 0.1);
-        springs.setWind(Vector3(9, 0.5, 0.2));
-        verlet.prepare();
-        springs.prepare();
+// Advances a reference scene by whole clock steps, directly on its solvers.
+void stepDirectly(FlagScene& scene, int k)
+{
+    for (int i = 0; i < k; ++i) {
+        scene.verletSystem->step();
     }
-    // Advances the reference by whole clock steps, directly.
-    void steps(int k)
-    {
-        for (int i = 0; i < k; ++i) {
-            verlet.step();
-        }
-        for (int i = 0; i < k * 10; ++i) {
-            springs.step();
-        }
+    for (int i = 0; i < k * 10; ++i) {
+        scene.springSystem->step();
     }
-};
+}
 
 void expectSame(const Flag& a, const Flag& b)
 {
@@ -62,8 +46,8 @@ protected:
 
 TEST_F(FlagSteps, RunsTheDueClockStepsOnBothSolvers)
 {
-    const auto program = std::make_unique<Scene>();
-    const auto reference = std::make_unique<Scene>();
+    const auto program = std::make_unique<FlagScene>();
+    const auto reference = std::make_unique<FlagScene>();
     fakeNow = 5000;
     StepClock clock(200, 4, 1.0);
     clock.restart();
@@ -83,12 +67,12 @@ TEST_F(FlagSteps, RunsTheDueClockStepsOnBothSolvers)
     for (const Call& c : calls) {
         SCOPED_TRACE(c.at);
         fakeNow = 5000 + c.at;
-        EXPECT_EQ(runDueSteps(clock, program->verlet, program->springs), c.expected);
+        EXPECT_EQ(runDueSteps(clock, *program), c.expected);
         total += c.expected;
-        reference->steps(c.expected);
+        stepDirectly(*reference, c.expected);
         // Bit-identical to k Verlet and 10 k spring steps taken directly.
-        expectSame(program->flagA, reference->flagA);
-        expectSame(program->flagB, reference->flagB);
+        expectSame(*program->flagA, *reference->flagA);
+        expectSame(*program->flagB, *reference->flagB);
     }
     EXPECT_EQ(total, 6);
 }
