@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Glider.h"
+#include "GliderScene.h"
 #include "StatusLine.h"
 #include "Terrain.h"
-#include "TerrainBuilders.h"
 #include "VerletSystem.h"
 
 namespace {
@@ -17,11 +17,10 @@ bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 TEST(LongRun, TenThousandPressesOfEachArrowThenReset)
 {
-    Terrain* terrain = makeFallbackTerrain(100, 100, 6);
-    Glider glider(Vector3(0, 150, 135), 5.5, 3.0, 8, 15, 45);
-    VerletSystem system(9.80665, 100);
-    system.setTerrain(terrain);
-    glider.attachTo(system);
+    Terrain* terrain = makeProgramFallbackTerrain();
+    GliderScene scene(terrain);
+    Glider& glider = *scene.glider;
+    VerletSystem& system = *scene.solver;
     system.prepare();
 
     // Left, Up, Right, Down as the special-key handler shifts the pilot;

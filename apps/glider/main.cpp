@@ -9,25 +9,23 @@
 #include <GL/freeglut.h>
 
 #include "Glider.h"
+#include "GliderScene.h"
 #include "StatusLine.h"
 #include "StepClock.h"
 #include "Terrain.h"
-#include "TerrainBuilders.h"
 #include "TerrainView.h"
 #include "VerletSystem.h"
 #include "Viewer.h"
 
 namespace {
 
-const Vector3 startPosition(0.0, 150.0, 135.0);
 constexpr double sideShift = 0.01;  // metres per key press, along x
 constexpr double foreAftShift = 0.05;  // metres per key press, along y
 
 // Created by main, kept for the whole run.
 Terrain* terrain = nullptr;
 TerrainView* terrainView = nullptr;
-Glider* glider = nullptr;
-VerletSystem* solver = nullptr;
+GliderScene* scene = nullptr;
 int stepCount = 0;
 StepClock stepClock(100, 4, 1.0);
 
@@ -43,8 +41,8 @@ void onGliderIdle()
         return;
     }
     for (int k = 0; k < n; ++k) {
-        solver->step();
-        const Vector3& p = glider->pilot.position;
+        scene->solver->step();
+        const Vector3& p = scene->glider->pilot.position;
         cameraTarget.x = static_cast<float>(p.x);
         cameraTarget.y = static_cast<float>(p.y);
         cameraTarget.z = static_cast<float>(p.z);
@@ -59,8 +57,8 @@ void drawStatusLine()
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 
-    const Vector3 vel = solver->velocityOf(glider->pilot);
-    const Vector3& pos = glider->pilot.position;
+    const Vector3 vel = scene->solver->velocityOf(scene->glider->pilot);
+    const Vector3& pos = scene->glider->pilot.position;
     const double h = terrain->heightAt(pos.x, pos.y);
     const double speed = vel.length();
     const std::size_t length =
@@ -90,7 +88,7 @@ void onGliderSpecialKey(int key, int, int)
     double dy = 0.0;
     switch (key) {
     case GLUT_KEY_F1:
-        glider->placeAt(startPosition);
+        scene->glider->placeAt(gliderStartPosition);
         break;
     case GLUT_KEY_LEFT:
         dx = sideShift;  // towards +x, the pilot's left
@@ -109,7 +107,7 @@ void onGliderSpecialKey(int key, int, int)
         std::fflush(stdout);
         break;
     }
-    glider->shiftPilot(dx, dy);
+    scene->glider->shiftPilot(dx, dy);
 }
 
 }  // namespace
@@ -124,19 +122,16 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 
-    terrain = loadTerrain("terrain.jpg", 1.0, 0.1);
+    terrain = loadProgramTerrain("terrain.jpg");
     if (!terrain) {
-        terrain = makeFallbackTerrain(100, 100, 6.0);
+        terrain = makeProgramFallbackTerrain();
     }
-    glider = new Glider(startPosition, 5.5, 3.0, 8, 15.0, 45.0);
-    solver = new VerletSystem(9.80665, 100);
-    solver->setWind(Vector3(0.0, 0.0, 0.0));
-    solver->setTerrain(terrain);
-    glider->attachTo(*solver);
+    // The glider on its solver: still air, the terrain, attached.
+    scene = new GliderScene(terrain);
 
     terrainView = new TerrainView(*terrain);
     registerDrawable(terrainView);
-    registerDrawable(glider);
+    registerDrawable(scene->glider);
 
     ViewerSettings settings{};
     settings.windowWidth = 640;
@@ -156,14 +151,13 @@ int main(int argc, char** argv)
     glutIdleFunc(onGliderIdle);
 
     stepCount = 0;
-    solver->prepare();
+    scene->solver->prepare();
     stepClock = StepClock(100, 4, 1.0);
     stepClock.restart();
     glutMainLoop();
 
     delete terrainView;
     delete terrain;
-    delete glider;
-    delete solver;
+    delete scene;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Flag.h"
 #include "FlagScene.h"
 #include "Glider.h"
+#include "GliderScene.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
@@ -60,20 +61,13 @@ struct FlagBothScene : Scene {
     void clockStep() override { scene.clockStep(); }
 };
 
-// The glider program's scene over a terrain that the caller built.
-struct GliderScene : Scene {
-    Glider glider{Vector3(0.0, 150.0, 135.0), 5.5, 3.0, 8, 15.0, 45.0};
-    VerletSystem system{9.80665, 100};
+// The glider program's own scene over a terrain that the caller built.
+struct GliderFlight : Scene {
+    GliderScene scene;
 
-    explicit GliderScene(const Terrain* terrain)
-    {
-        system.setWind(Vector3(0.0, 0.0, 0.0));
-        system.setTerrain(terrain);
-        glider.attachTo(system);
-        system.prepare();
-    }
-    const ParticleSystem& tracedSystem() const override { return system; }
-    void clockStep() override { system.step(); }
+    explicit GliderFlight(const Terrain* terrain) : scene(terrain) { scene.solver->prepare(); }
+    const ParticleSystem& tracedSystem() const override { return *scene.solver; }
+    void clockStep() override { scene.solver->step(); }
 };
 
 }  // namespace
@@ -108,5 +102,5 @@ std::unique_ptr<Scene> buildScene(const SceneInfo& info, const Terrain* terrain)
     if (name == "flag") {
         return std::make_unique<FlagBothScene>();
     }
-    return std::make_unique<GliderScene>(terrain);
+    return std::make_unique<GliderFlight>(terrain);
 }

@@ -12,7 +12,7 @@
 #include "Scenes.h"
 #include "SimdLanes.h"
 #include "Terrain.h"
-#include "TerrainBuilders.h"
+#include "GliderScene.h"
 #include "Trace.h"
 
 namespace {
@@ -98,7 +98,7 @@ bool readCount(const char* what, const std::string& text, long long minimum, lon
 Terrain* buildTerrain(const char* fileName)
 {
     if (!fileName) {
-        return makeFallbackTerrain(100, 100, 6.0);
+        return makeProgramFallbackTerrain();
     }
     // Checked here first so that the user learns why the file is unusable;
     // the glider program itself would silently fly over the fallback.
@@ -116,7 +116,7 @@ Terrain* buildTerrain(const char* fileName)
                      readError ? std::strerror(readError) : "the file is empty");
         return nullptr;
     }
-    Terrain* terrain = loadTerrain(fileName, 1.0, 0.1);
+    Terrain* terrain = loadProgramTerrain(fileName);
     if (!terrain) {
         // The loader has said why on standard error.
         std::fprintf(stderr, "simbench: no terrain from '%s'\n", fileName);

@@ -18,13 +18,13 @@
 #include <cstring>
 
 #include "Terrain.h"
-#include "TerrainBuilders.h"
+#include "GliderScene.h"
 
 namespace {
 
 int height(const char* file, double x, double y)
 {
-    Terrain* t = std::strcmp(file, "-") == 0 ? makeFallbackTerrain(100, 100, 6.0) : loadTerrain(file, 1.0, 0.1);
+    Terrain* t = std::strcmp(file, "-") == 0 ? makeProgramFallbackTerrain() : loadProgramTerrain(file);
     if (!t) {
         return 1;
     }
