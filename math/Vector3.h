@@ -11,8 +11,10 @@ struct Vector3 {
     double y;
     double z;
 
-    Vector3() : x(0.0), y(0.0), z(0.0) {}
-    Vector3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+    // constexpr, so that the programs' settings records are filled in before
+    // any code runs, whatever the order of static initialisation.
+    constexpr Vector3() : x(0.0), y(0.0), z(0.0) {}
+    constexpr Vector3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
     // The vector that leads from the first point to the second.
     Vector3(const Vector3& first, const Vector3& second)
         : x(second.x - first.x), y(second.y - first.y), z(second.z - first.z) {}

@@ -4,14 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "ExpectVector.h"
 
-void expectVector(const Vector3& v, double x, double y, double z)
-{
-    EXPECT_EQ(v.x, x);
-    EXPECT_EQ(v.y, y);
-    EXPECT_EQ(v.z, z);
-}
+namespace {
 
 TEST(Vector3, ConstructorsAndBasicArithmetic)
 {

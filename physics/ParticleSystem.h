@@ -17,6 +17,10 @@ public:
     Vector3 wind;
     double dragCoefficient;
     const Terrain* terrain;
+    // Particles and elements are added before prepare, which numbers the
+    // particles and sizes the work arrays from these lists; the solver is
+    // used only after that. Whatever is added later needs another prepare,
+    // which also starts every particle again from rest.
     std::vector<Particle*> particles;  // not owned
     std::vector<Anchor> anchors;
     std::vector<Spring> springs;

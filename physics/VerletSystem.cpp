@@ -25,11 +25,6 @@ void VerletSystem::prepare()
         linkCounts[static_cast<size_t>(l.a->index)] += 1;
         linkCounts[static_cast<size_t>(l.b->index)] += 1;
     }
-    sizeWorkArrays();
-}
-
-void VerletSystem::sizeWorkArrays()
-{
     const size_t nl = links.size();
     linkEndA.resize(nl);
     linkEndB.resize(nl);
@@ -37,7 +32,6 @@ void VerletSystem::sizeWorkArrays()
     linkInverseMassSum.resize(nl);
     linkMassA.resize(nl);
     linkMassB.resize(nl);
-    const size_t n = particles.size();
     correctionScale.resize(n);
     relaxPositions.assign(n, Slot{});
     relaxCorrections.assign(n, Slot{});
@@ -94,10 +88,8 @@ void VerletSystem::step()
 
 void VerletSystem::loadRelaxation()
 {
-    if (linkEndA.size() != links.size() || correctionScale.size() != particles.size()) {
-        sizeWorkArrays();  // only when elements were added after prepare
-    }
-    const size_t nl = links.size();
+    // The links that prepare counted: the work arrays have one entry each.
+    const size_t nl = linkEndA.size();
     for (size_t k = 0; k < nl; ++k) {
         const RigidLink& l = links[k];
         // Offsets of the ends' four-double slots, so that the passes need
@@ -163,12 +155,14 @@ inline void relaxLink(const LinkPass& p, size_t k)
 
 using lanes::load;
 using lanes::Pair;
-using lanes::PairMask;
 using lanes::Quad;
+using lanes::shuffle;
 using lanes::store;
 
 // The differences Pa - Pb of links k .. k+3, one coordinate per register.
-LANES_INLINE void gatherDifferences(const LinkPass& p, size_t k, Quad& dx, Quad& dy, Quad& dz)
+// Like addCorrections, used by widths 4 and 8 only, which exist on x86-64
+// only: other builds leave both unused.
+[[maybe_unused]] LANES_INLINE void gatherDifferences(const LinkPass& p, size_t k, Quad& dx, Quad& dy, Quad& dz)
 {
     Quad d[4];
     for (int l = 0; l < 4; ++l) {
@@ -182,7 +176,7 @@ LANES_INLINE void gatherDifferences(const LinkPass& p, size_t k, Quad& dx, Quad&
 
 // Adds the corrections of links k .. k+3 (c: a's x, y, z, then b's) in list
 // order.
-LANES_INLINE void addCorrections(const int* endA, const int* endB, double* corrections, const Quad (&c)[6])
+[[maybe_unused]] LANES_INLINE void addCorrections(const int* endA, const int* endB, double* corrections, const Quad (&c)[6])
 {
     Quad ca[4], cb[4];
     lanes::untranspose(c[0], c[1], c[2], ca);
@@ -196,6 +190,31 @@ LANES_INLINE void addCorrections(const int* endA, const int* endB, double* corre
         load(b, fb);
         store(fb, b + cb[l]);
     }
+}
+
+// Adds the corrections of link l (0 or 1) of a pair (c: a's x, y, z, then
+// b's, one link per lane) to the accumulators of its ends, whose slots start
+// at offsets endA and endB.
+template <int l>
+LANES_INLINE void addPairCorrections(int endA, int endB, double* corrections, const Pair (&c)[6])
+{
+    double* fa = corrections + endA;
+    double* fb = corrections + endB;
+    // The link's x and y, and its z twice (the fourth slot is never read).
+    Pair xyA, zzA, xyB, zzB;
+    shuffle<l, l + 2>(xyA, c[0], c[1]);
+    shuffle<l, l>(zzA, c[2], c[2]);
+    shuffle<l, l + 2>(xyB, c[3], c[4]);
+    shuffle<l, l>(zzB, c[5], c[5]);
+    Pair xy, zw;
+    load(xy, fa);
+    load(zw, fa + 2);
+    store(fa, xy - xyA);
+    store(fa + 2, zw - zzA);
+    load(xy, fb);
+    load(zw, fb + 2);
+    store(fb, xy + xyB);
+    store(fb + 2, zw + zzB);
 }
 
 // Links [0, count - count % W) in groups of W (2, 4 or 8). All links of a
@@ -228,9 +247,9 @@ LANES_INLINE size_t relaxLinkGroups(const LinkPass& pass)
                 dxy[l] = axy - bxy;
                 dzw[l] = azw - bzw;
             }
-            dx = __builtin_shuffle(dxy[0], dxy[1], PairMask{0, 2});
-            dy = __builtin_shuffle(dxy[0], dxy[1], PairMask{1, 3});
-            dz = __builtin_shuffle(dzw[0], dzw[1], PairMask{0, 2});
+            shuffle<0, 2>(dx, dxy[0], dxy[1]);
+            shuffle<1, 3>(dy, dxy[0], dxy[1]);
+            shuffle<0, 2>(dz, dzw[0], dzw[1]);
         } else if constexpr (W == 4) {
             gatherDifferences(p, k, dx, dy, dz);
         } else {
@@ -263,21 +282,8 @@ LANES_INLINE size_t relaxLinkGroups(const LinkPass& pass)
                         degenerate ? -0.0 : dx * sb, degenerate ? -0.0 : dy * sb, degenerate ? -0.0 : dz * sb};
 
         if constexpr (W == 2) {
-            for (int l = 0; l < 2; ++l) {
-                const PairMask xy = l == 0 ? PairMask{0, 2} : PairMask{1, 3};
-                const PairMask zz = l == 0 ? PairMask{0, 0} : PairMask{1, 1};
-                double* fa = p.corrections + p.endA[k + l];
-                double* fb = p.corrections + p.endB[k + l];
-                Pair xyA, zwA, xyB, zwB;
-                load(xyA, fa);
-                load(zwA, fa + 2);
-                store(fa, xyA - __builtin_shuffle(c[0], c[1], xy));
-                store(fa + 2, zwA - __builtin_shuffle(c[2], zz));
-                load(xyB, fb);
-                load(zwB, fb + 2);
-                store(fb, xyB + __builtin_shuffle(c[3], c[4], xy));
-                store(fb + 2, zwB + __builtin_shuffle(c[5], zz));
-            }
+            addPairCorrections<0>(p.endA[k], p.endB[k], p.corrections, c);
+            addPairCorrections<1>(p.endA[k + 1], p.endB[k + 1], p.corrections, c);
         } else if constexpr (W == 4) {
             addCorrections(p.endA + k, p.endB + k, p.corrections, c);
         } else {
@@ -368,7 +374,7 @@ void relaxAllScalar(const RelaxWork& w)
 
 void VerletSystem::relax()
 {
-    const RelaxWork w{{links.size(), linkEndA.data(), linkEndB.data(), linkRestLength.data(),
+    const RelaxWork w{{linkEndA.size(), linkEndA.data(), linkEndB.data(), linkRestLength.data(),
                        linkInverseMassSum.data(), linkMassA.data(), linkMassB.data(), reinterpret_cast<double*>(relaxPositions.data()),
                        reinterpret_cast<double*>(relaxCorrections.data())},
                       reinterpret_cast<double*>(relaxPositions.data()),

@@ -8,11 +8,15 @@ class VerletSystem : public ParticleSystem {
 public:
     static constexpr int relaxationPasses = 55;
 
-    std::vector<RigidLink> links;  // callers may change restLength between steps
+    // Links, like particles and the other elements (ParticleSystem.h), are
+    // added before prepare, which counts them and sizes the work arrays from
+    // the list; a link added later takes no part in the relaxation until the
+    // next prepare. Callers may change a link's restLength between steps.
+    std::vector<RigidLink> links;
     // Between steps: positions one step earlier. During a step: the new
     // positions being computed.
     std::vector<Vector3> previousPositions;
-    std::vector<int> linkCounts;
+    std::vector<int> linkCounts;  // links touching each particle, counted by prepare
 
     VerletSystem(double gravity, int stepsPerSecond);
     ~VerletSystem() override;
@@ -37,14 +41,13 @@ private:
     {
         return p.position - previousPositions[static_cast<size_t>(p.index)];
     }
-    void sizeWorkArrays();
     void loadRelaxation();
     void relax();
 
     // What the 55 relaxation passes read of every link, copied into flat
-    // arrays at the start of every step so that the passes follow no
-    // pointers. Being reloaded each step, changes that callers make between
-    // steps (a link's restLength) take effect as before.
+    // arrays so that the passes follow no pointers. prepare sizes them; every
+    // step reloads them from links, so a restLength that a caller changed
+    // between steps is used from the next step on.
     std::vector<int> linkEndA;
     std::vector<int> linkEndB;
     std::vector<double> linkRestLength;

@@ -1,7 +1,6 @@
 #include "StepClock.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "Ticks.h"
 
@@ -73,8 +72,5 @@ void sleepUntilNextStep(const StepClock& clock, std::uint32_t maxMs)
     if (ms == 0) {
         return;
     }
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ms / 1000u);
-    ts.tv_nsec = static_cast<long>(ms % 1000u) * 1000000L;
-    nanosleep(&ts, nullptr);
+    sleepMilliseconds(ms);
 }

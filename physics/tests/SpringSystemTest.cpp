@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ExpectVector.h"
 #include "SolverFixtures.h"
 #include "SpringSystem.h"
 #include "Terrain.h"
 
 namespace {
-
-void expectVector(const Vector3& v, double x, double y, double z)
-{
-    EXPECT_EQ(v.x, x);
-    EXPECT_EQ(v.y, y);
-    EXPECT_EQ(v.z, z);
-}
 
 TEST(SpringSystem, FreeFallMovesWithTheNewVelocity)
 {
@@ -24,10 +18,11 @@ TEST(SpringSystem, FreeFallMovesWithTheNewVelocity)
     s.prepare();
     expectVector(s.velocityOf(*p), 0, 0, 0);
     s.step();
-    const double dt = 1.0 / 1000;
-    const double vz = (-9.81 * (1.0 / 1.0)) * dt;
-    expectVector(s.velocityOf(*p), 0, 0, vz);
-    EXPECT_EQ(p->position.z, 1.0 + vz * dt);
+    // vz = -9.81 * (1.0 / 1000), and z = 1 + vz * (1.0 / 1000), each operation
+    // rounded to double (Python: float.hex); they are the doubles nearest to
+    // -0.00981 and 0.99999019.
+    expectVector(s.velocityOf(*p), 0, 0, -0x1.41743e963dc49p-7);
+    EXPECT_EQ(p->position.z, 0x1.fffeb6d4bddcfp-1);
     EXPECT_DOUBLE_EQ(p->position.z, 1.0 - 9.81 / 1e6);
     expectVector(s.forces[0], 0, 0, 0);  // cleared for the next step
 }
@@ -106,15 +101,21 @@ struct TriangleCase {
     double expectedZ;
 };
 
-const double kDrag = 1.294217666;
+// The drag force on each corner of a unit right triangle (|n| = 1) when the
+// air crosses it at |s|: -dragCoefficient * s * |s|.
+// s = 2: -4 * 1.294217666 (exact: times a power of two), which is also the
+// double nearest to -5.176870664.
+const double kDragAtTwo = -0x1.4b51d955601d9p+2;
+// s = -3: (1.294217666 * -3) * -3, each product rounded (Python: float.hex).
+const double kDragAtMinusThree = 0x1.74bc14800c214p+3;
 
 TEST(SpringSystem, TriangleDragOpposesNormalMotionWhateverTheCornerOrder)
 {
     const TriangleCase cases[] = {
-        {"abc, wind down", {0, 1, 2}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
-        {"acb, wind down", {0, 2, 1}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
-        {"bca, wind down", {1, 2, 0}, Vector3(0, 0, -2), (kDrag / 1.0) * -1.0 * 2.0 * 2.0},
-        {"abc, wind up", {0, 1, 2}, Vector3(0, 0, 3), (kDrag / 1.0) * 1.0 * -3.0 * -3.0},
+        {"abc, wind down", {0, 1, 2}, Vector3(0, 0, -2), kDragAtTwo},
+        {"acb, wind down", {0, 2, 1}, Vector3(0, 0, -2), kDragAtTwo},
+        {"bca, wind down", {1, 2, 0}, Vector3(0, 0, -2), kDragAtTwo},
+        {"abc, wind up", {0, 1, 2}, Vector3(0, 0, 3), kDragAtMinusThree},
         {"abc, wind in plane", {0, 1, 2}, Vector3(4, -1, 0), 0.0},
     };
     for (const TriangleCase& c : cases) {
@@ -135,7 +136,6 @@ TEST(SpringSystem, TriangleDragOpposesNormalMotionWhateverTheCornerOrder)
             EXPECT_EQ(s.forces[static_cast<size_t>(i)].z, c.expectedZ);
         }
     }
-    EXPECT_NEAR((kDrag / 1.0) * -1.0 * 2.0 * 2.0, -5.176870664, 1e-15);
 }
 
 TEST(SpringSystem, TriangleUsesMeanCornerVelocity)
@@ -154,10 +154,11 @@ TEST(SpringSystem, TriangleUsesMeanCornerVelocity)
     s.velocities[1] = Vector3(0, 0, 2);
     s.velocities[2] = Vector3(0, 0, 4);
     s.computeForces();
-    Vector3 u(0, 0, 7);
-    u /= 3.0;
-    const double expected = (kDrag / 1.0) * -1.0 * u.z * u.z;
+    // s = 7.0 / 3 rounded; (-1.294217666 * s) * s, each operation rounded
+    // (Python: float.hex). Multiplying by s * s instead ends one ulp lower.
+    const double expected = -0x1.c2f684426d7dap+2;
     EXPECT_EQ(s.forces[0].z, expected);
+    EXPECT_EQ(s.forces[1].z, expected);
     EXPECT_EQ(s.forces[2].z, expected);
 }
 

@@ -145,8 +145,8 @@ TEST(VectorLanes, LimitNeverExceedsTheProcessor)
     WidthGuard guard;
     EXPECT_EQ(lanes::limit(1), 1);
     EXPECT_EQ(lanes::limit(3), 2);
-    EXPECT_EQ(lanes::limit(64), lanes::available());
-    EXPECT_EQ(lanes::current(), lanes::available());
+    EXPECT_EQ(lanes::limit(64), cpu::widestVectorWidth());
+    EXPECT_EQ(lanes::current(), cpu::widestVectorWidth());
 }
 
 }  // namespace

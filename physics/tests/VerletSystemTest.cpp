@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ExpectVector.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
 
 namespace {
-
-void expectVector(const Vector3& v, double x, double y, double z)
-{
-    EXPECT_EQ(v.x, x);
-    EXPECT_EQ(v.y, y);
-    EXPECT_EQ(v.z, z);
-}
 
 TEST(VerletSystem, FreeFallFromRest)
 {
@@ -24,11 +18,12 @@ TEST(VerletSystem, FreeFallFromRest)
     v.prepare();
     expectVector(v.velocityOf(*p), 0, 0, 0);
     v.step();
-    const double h2 = 0.01 * 0.01;
-    const double z = (2.0 * 1.0 - 1.0) + (-9.81) * (h2 / 1.0);
-    EXPECT_EQ(p->position.z, z);
+    // With dt = 1.0 / 100 and each operation rounded to double (Python:
+    // float.hex): z = 1 + -9.81 * (dt * dt), the double nearest to 0.999019;
+    // the velocity (z - 1) * (1 / dt), about -0.09810000000000096.
+    EXPECT_EQ(p->position.z, 0x1.ff7f6b1a2a4dbp-1);
     EXPECT_DOUBLE_EQ(p->position.z, 1.0 - 9.81 / 1e4);
-    EXPECT_EQ(v.velocityOf(*p).z, (z - 1.0) * (1.0 / 0.01));
+    EXPECT_EQ(v.velocityOf(*p).z, -0x1.91d14e3bcd3a0p-4);
     EXPECT_NEAR(v.velocityOf(*p).z, -9.81 / 100, 1e-15);
     EXPECT_EQ(v.previousPositions[0].z, 1.0);
 }
@@ -199,14 +194,15 @@ TEST(VerletSystem, TriangleDragUsesDisplacementsOverTheStep)
         v.previousPositions[i].z = 0.02;
     }
     v.computeForces();
-    Vector3 D = Vector3(0, 0, -0.02) + Vector3(0, 0, -0.02) + Vector3(0, 0, -0.02);
-    D /= 0.01 * 3.0;
-    // n = (0,0,-1) for (a, c, b); s = dot(D, n) > 0 so sign -1.
-    const double s = D.z * -1.0;
-    const double k = (1.294217666 / 1.0) * -1.0 * s * s;
+    // n = (0, 0, -1) for (a, c, b). The summed displacements
+    // (-0.02 + -0.02) + -0.02, divided by (1.0 / 100) * 3, give exactly -2
+    // (Python: float.hex shows the significand 0x1.eb851eb851eb8 for both), so
+    // s = 2 and each corner receives 4 * 1.294217666 (exact: times a power of
+    // two), the double nearest to 5.176870664.
     for (const Vector3& f : v.forces) {
-        EXPECT_EQ(f.z, -1.0 * k);
-        EXPECT_GT(f.z, 0.0);
+        EXPECT_EQ(f.x, 0.0);
+        EXPECT_EQ(f.y, 0.0);
+        EXPECT_EQ(f.z, 0x1.4b51d955601d9p+2);
     }
 }
 
@@ -247,6 +243,27 @@ TEST(VerletSystem, SecondPrepareRecountsAndRestarts)
     EXPECT_EQ(v.linkCounts[0], 1);
     EXPECT_EQ(v.linkCounts[1], 1);
     expectVector(v.velocityOf(*a), 0, 0, 0);
+}
+
+TEST(VerletSystem, LinkAddedAfterPrepareWaitsForTheNextPrepare)
+{
+    ParticlePool pool;
+    Particle* a = pool.add(0, 0, 1);
+    Particle* b = pool.add(2, 0, 1);
+    VerletSystem v(0.0, 100);
+    v.addParticle(a);
+    v.addParticle(b);
+    v.prepare();
+    RigidLink link(a, b);
+    link.restLength = 1.0;
+    v.addLink(link);
+    v.step();
+    expectVector(a->position, 0, 0, 1);
+    expectVector(b->position, 2, 0, 1);
+    v.prepare();
+    v.step();
+    expectVector(a->position, 0.5, 0, 1);
+    expectVector(b->position, 1.5, 0, 1);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(StepClockTest, FractionalMillisecondsAreKeptWhenDropping)
 
 TEST_F(StepClockTest, ManyHoursAndDaysWithoutDrops)
 {
-    // The 32-bit product of the classic clock turns negative after about
+    // Formed in 32 bits, stepsTaken × 1000 × timeScale would turn negative after about
     // 3 hours at 200 steps per second, and the 32-bit elapsed time wraps
     // after 49.7 days. A cap large enough that nothing is dropped, polled
     // every 1000 s, must hand out exactly 200 steps per second throughout.
