@@ -11,6 +11,8 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include "CameraProjection.h"
+#include "GlFeedback.h"
 #include "Particle.h"
 #include "VerletSystem.h"
 #include "Viewer.h"
@@ -241,54 +243,6 @@ TEST(ViewerReshape, FrustumFollowsTheAspect)
     onReshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
-Matrix multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix r{};
-    for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) {
-                s += a[k * 4 + row] * b[col * 4 + k];
-            }
-            r[col * 4 + row] = s;
-        }
-    }
-    return r;
-}
-
-// The expected camera, built independently of the viewer's rotations: an eye
-// placed on the orbit sphere looking at the target with world z up.
-Matrix expectedCamera(double w, double h, double d, double elevationDeg, double azimuthDeg, const double target[3])
-{
-    const double e = elevationDeg * kPi / 180.0;
-    const double a = azimuthDeg * kPi / 180.0;
-    const double eye[3] = {target[0] - d * std::cos(e) * std::sin(a), target[1] - d * std::cos(e) * std::cos(a),
-                           target[2] + d * std::sin(e)};
-    double f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    const double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (double& v : f) {
-        v /= fl;
-    }
-    double s[3] = {f[1], -f[0], 0.0};  // f x (0, 0, 1)
-    const double sl = std::sqrt(s[0] * s[0] + s[1] * s[1]);
-    s[0] /= sl;
-    s[1] /= sl;
-    const double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
-    Matrix view = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, 0, 0, 0, 1};
-    view[12] = -(s[0] * eye[0] + s[1] * eye[1] + s[2] * eye[2]);
-    view[13] = -(u[0] * eye[0] + u[1] * eye[1] + u[2] * eye[2]);
-    view[14] = (f[0] * eye[0] + f[1] * eye[1] + f[2] * eye[2]);
-
-    const double aspect = w / h;
-    const double n = 2.0;
-    const double far = 400.0;
-    const Matrix frustum = {n / aspect, 0, 0, 0, 0, n, 0, 0, 0, 0, -(far + n) / (far - n), -1, 0, 0,
-                            -2 * far * n / (far - n), 0};
-    return multiply(frustum, view);
-}
-
 TEST(ViewerDisplay, DrawablesSeeTheCameraInTheProjection)
 {
     struct Case {
@@ -317,8 +271,9 @@ TEST(ViewerDisplay, DrawablesSeeTheCameraInTheProjection)
         setCamera(c.distance, c.elevation, c.azimuth);
         cameraTarget = {c.target[0], c.target[1], c.target[2]};
         onDisplay();
-        const double target[3] = {c.target[0], c.target[1], c.target[2]};
-        const Matrix expected = expectedCamera(w, h, c.distance, c.elevation, c.azimuth, target);
+        const OrbitCamera camera = {c.distance, c.elevation, c.azimuth, {c.target[0], c.target[1], c.target[2]},
+                                    flagSettings.nearPlane, flagSettings.farPlane};
+        const Matrix expected = cameraMatrix(camera, w, h);
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(probe.projection[i], expected[i], 1e-4 * (1.0 + std::fabs(expected[i]))) << "element " << i;
         }
@@ -351,52 +306,14 @@ TEST(ViewerDisplay, LightStaysFixedInTheWorld)
 
 // --- Debug drawing ---------------------------------------------------------
 
-struct FeedbackVertex {
-    float x, y, z, r, g, b, a;
-};
+using Kind = FeedbackPrimitive::Kind;
 
-struct Primitive {
-    GLenum kind;  // GL_POINT_TOKEN, GL_LINE_TOKEN, GL_POLYGON_TOKEN or GL_PASS_THROUGH_TOKEN
-    std::vector<FeedbackVertex> vertices;
-};
-
-std::vector<Primitive> capture(const std::function<void()>& draw)
+std::vector<FeedbackPrimitive> capture(const std::function<void()>& draw)
 {
-    static GLfloat buffer[1 << 16];
-    glFeedbackBuffer(sizeof buffer / sizeof buffer[0], GL_3D_COLOR, buffer);
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint n = glRenderMode(GL_RENDER);
-    EXPECT_GE(n, 0) << "feedback buffer overflow";
-    std::vector<Primitive> out;
-    auto vertex = [&](GLint& i) {
-        FeedbackVertex v{buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3], buffer[i + 4], buffer[i + 5], buffer[i + 6]};
-        i += 7;
-        return v;
-    };
-    for (GLint i = 0; i < n;) {
-        const GLenum token = static_cast<GLenum>(buffer[i++]);
-        Primitive p{token, {}};
-        if (token == GL_POINT_TOKEN) {
-            p.vertices.push_back(vertex(i));
-        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            p.kind = GL_LINE_TOKEN;
-            p.vertices.push_back(vertex(i));
-            p.vertices.push_back(vertex(i));
-        } else if (token == GL_POLYGON_TOKEN) {
-            const int count = static_cast<int>(buffer[i++]);
-            for (int k = 0; k < count; ++k) {
-                p.vertices.push_back(vertex(i));
-            }
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            ++i;
-        } else {
-            ADD_FAILURE() << "unexpected feedback token " << token;
-            break;
-        }
-        out.push_back(p);
-    }
-    return out;
+    const Feedback feedback = captureFeedback(draw);
+    EXPECT_FALSE(feedback.overflow) << "feedback buffer overflow";
+    EXPECT_FALSE(feedback.stopped) << "unexpected feedback token " << feedback.stoppedAt;
+    return feedback.primitives;
 }
 
 // A few particles in [-0.5, 0.5]^3, drawn with identity matrices so that
@@ -455,22 +372,22 @@ TEST_F(DebugDrawTest, EmitsParticlesLinksAndTriangles)
 
     ASSERT_EQ(prims.size(), 4u + 2u + 2u);
     for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(prims[i].kind, static_cast<GLenum>(GL_POINT_TOKEN));
+        ASSERT_EQ(prims[i].kind, Kind::Point);
         expectAt(prims[i].vertices[0], p[i]);
         expectColour(prims[i].vertices[0], 1, 0, 0);
     }
     const int linkEnds[2][2] = {{0, 1}, {2, 3}};
     for (int l = 0; l < 2; ++l) {
-        const Primitive& line = prims[4 + l];
-        ASSERT_EQ(line.kind, static_cast<GLenum>(GL_LINE_TOKEN));
+        const FeedbackPrimitive& line = prims[4 + l];
+        ASSERT_EQ(line.kind, Kind::Line);
         expectAt(line.vertices[0], p[linkEnds[l][0]]);
         expectAt(line.vertices[1], p[linkEnds[l][1]]);
         expectColour(line.vertices[0], 1, 0, 0);
     }
     const int corners[2][3] = {{1, 2, 3}, {0, 1, 2}};
     for (int t = 0; t < 2; ++t) {
-        const Primitive& tri = prims[6 + t];
-        ASSERT_EQ(tri.kind, static_cast<GLenum>(GL_POLYGON_TOKEN));
+        const FeedbackPrimitive& tri = prims[6 + t];
+        ASSERT_EQ(tri.kind, Kind::Polygon);
         ASSERT_EQ(tri.vertices.size(), 3u);
         for (int k = 0; k < 3; ++k) {
             expectAt(tri.vertices[k], p[corners[t][k]]);
@@ -512,7 +429,7 @@ TEST_F(DebugDrawTest, EmptyListsAndCollinearTriangles)
     system.addTriangle(AeroTriangle(&p[0], &p[1], &onLine));
     prims = capture([&] { system.debugDraw(); });
     ASSERT_EQ(prims.size(), 5u + 1u);
-    EXPECT_EQ(prims.back().kind, static_cast<GLenum>(GL_POLYGON_TOKEN));
+    EXPECT_EQ(prims.back().kind, Kind::Polygon);
     GLfloat normal[3];
     glGetFloatv(GL_CURRENT_NORMAL, normal);
     EXPECT_FLOAT_EQ(normal[2], -1);
@@ -531,7 +448,7 @@ TEST_F(DebugDrawTest, DisplayDrawsTheDebugViewOnlyWhenSet)
     ASSERT_EQ(debugSystem, nullptr);
     auto prims = capture(onDisplay);
     ASSERT_EQ(prims.size(), 1u);  // the probe's marker and nothing else
-    EXPECT_EQ(prims[0].kind, static_cast<GLenum>(GL_PASS_THROUGH_TOKEN));
+    EXPECT_EQ(prims[0].kind, Kind::PassThrough);
 
     debugSystem = &system;
     prims = capture(onDisplay);
@@ -540,9 +457,9 @@ TEST_F(DebugDrawTest, DisplayDrawsTheDebugViewOnlyWhenSet)
     setCamera(10, 30, -170);
     // Drawables first, then the debug view: 4 points and 1 line.
     ASSERT_EQ(prims.size(), 1u + 4u + 1u);
-    EXPECT_EQ(prims[0].kind, static_cast<GLenum>(GL_PASS_THROUGH_TOKEN));
-    EXPECT_EQ(prims[1].kind, static_cast<GLenum>(GL_POINT_TOKEN));
-    EXPECT_EQ(prims[5].kind, static_cast<GLenum>(GL_LINE_TOKEN));
+    EXPECT_EQ(prims[0].kind, Kind::PassThrough);
+    EXPECT_EQ(prims[1].kind, Kind::Point);
+    EXPECT_EQ(prims[5].kind, Kind::Line);
 }
 
 // Taken by main right after initViewer, before any test moves the camera.

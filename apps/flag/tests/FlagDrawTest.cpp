@@ -1,4 +1,4 @@
-// What Flag::draw hands to a real GL (Mesa under Xvfb), read back in
+// What FlagView::draw hands to a real GL (Mesa under Xvfb), read back in
 // feedback mode: primitives, vertex order and vertex colours.
 #include <algorithm>
 #include <cmath>
@@ -9,38 +9,20 @@
 #include <gtest/gtest.h>
 
 #include "Flag.h"
+#include "FlagView.h"
+#include "GlFeedback.h"
 
 namespace {
 
-struct Vertex {
-    float x, y, z, r, g, b;
-};
-
-// Draws in feedback mode and returns the polygons (GL_3D_COLOR, RGBA).
-std::vector<std::vector<Vertex>> capturePolygons(Flag& flag, int& otherTokens)
+// Draws in feedback mode and returns the polygons; `otherTokens` counts
+// whatever else came out.
+std::vector<std::vector<FeedbackVertex>> capturePolygons(Flag& flag, int& otherTokens)
 {
-    static GLfloat buffer[1 << 17];
-    glFeedbackBuffer(sizeof buffer / sizeof buffer[0], GL_3D_COLOR, buffer);
-    glRenderMode(GL_FEEDBACK);
-    flag.draw();
-    const GLint count = glRenderMode(GL_RENDER);
-    EXPECT_GE(count, 0) << "feedback buffer overflow";
-    std::vector<std::vector<Vertex>> polygons;
-    otherTokens = 0;
-    for (GLint i = 0; i < count;) {
-        const GLenum token = static_cast<GLenum>(buffer[i++]);
-        if (token != GL_POLYGON_TOKEN) {
-            ++otherTokens;
-            break;
-        }
-        const int vertices = static_cast<int>(buffer[i++]);
-        std::vector<Vertex> poly;
-        for (int k = 0; k < vertices; ++k, i += 7) {
-            poly.push_back({buffer[i], buffer[i + 1], buffer[i + 2], buffer[i + 3], buffer[i + 4], buffer[i + 5]});
-        }
-        polygons.push_back(poly);
-    }
-    return polygons;
+    FlagView view(flag);
+    const Feedback feedback = captureFeedback([&view] { view.draw(); });
+    EXPECT_FALSE(feedback.overflow) << "feedback buffer overflow";
+    otherTokens = feedback.countOtherThan({FeedbackPrimitive::Kind::Polygon});
+    return feedback.verticesOf(FeedbackPrimitive::Kind::Polygon);
 }
 
 class FlagDraw : public ::testing::Test {
@@ -78,14 +60,14 @@ TEST_F(FlagDraw, TwoTrianglesPerCellWithColumnColours)
             // (T, U, V), then (W, V, U): row and column of each corner.
             const int corners[2][3][2] = {{{i, j}, {i + 1, j}, {i, j + 1}}, {{i + 1, j + 1}, {i, j + 1}, {i + 1, j}}};
             for (const auto& triangle : corners) {
-                const std::vector<Vertex>& poly = polygons[k++];
+                const std::vector<FeedbackVertex>& poly = polygons[k++];
                 ASSERT_EQ(poly.size(), 3u);
                 // Feedback may start a polygon at another vertex; the cyclic
                 // order (and so the facing) is what must match.
                 auto matches = [&](size_t offset) {
                     for (size_t c = 0; c < 3; ++c) {
                         const Particle& p = flag.at(triangle[c][0], triangle[c][1]);
-                        const Vertex& v = poly[(c + offset) % 3];
+                        const FeedbackVertex& v = poly[(c + offset) % 3];
                         if (std::fabs(v.x - windowX(p.position.x)) > 1e-3f ||
                             std::fabs(v.y - windowY(p.position.z)) > 1e-3f) {
                             return false;
@@ -103,7 +85,7 @@ TEST_F(FlagDraw, TwoTrianglesPerCellWithColumnColours)
                     // Colour by column, in single precision.
                     const int column = triangle[c][1];
                     const float red = 0.7f * static_cast<float>(column) / 21.0f;
-                    const Vertex& v = poly[(c + offset) % 3];
+                    const FeedbackVertex& v = poly[(c + offset) % 3];
                     EXPECT_FLOAT_EQ(v.r, red);
                     EXPECT_FLOAT_EQ(v.g, 0.7f - red);
                     EXPECT_FLOAT_EQ(v.b, 0.3f);
@@ -115,7 +97,7 @@ TEST_F(FlagDraw, TwoTrianglesPerCellWithColumnColours)
     float minRed = 1.0f;
     float maxRed = 0.0f;
     for (const auto& poly : polygons) {
-        for (const Vertex& v : poly) {
+        for (const FeedbackVertex& v : poly) {
             minRed = std::min(minRed, v.r);
             maxRed = std::max(maxRed, v.r);
         }

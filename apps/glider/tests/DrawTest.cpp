@@ -1,4 +1,4 @@
-// What the terrain view and the glider hand to a real GL (Mesa under Xvfb),
+// What the terrain and glider views hand to a real GL (Mesa under Xvfb),
 // read back in feedback mode: primitives, vertex order, positions, colours.
 #include <cmath>
 #include <cstdio>
@@ -7,59 +7,36 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include "GlFeedback.h"
 #include "Glider.h"
+#include "GliderView.h"
 #include "Terrain.h"
 #include "TerrainView.h"
 
 namespace {
 
-struct Vertex {
-    float x, y, z, r, g, b;
-};
-
 struct Capture {
-    std::vector<std::vector<Vertex>> polygons;
-    std::vector<std::vector<Vertex>> lines;
+    std::vector<std::vector<FeedbackVertex>> polygons;
+    std::vector<std::vector<FeedbackVertex>> lines;
     int otherTokens = 0;
     bool overflow = false;
 };
 
-// Draws in feedback mode (GL_3D_COLOR: window x, y, depth, RGBA).
+// Draws in feedback mode: polygons and lines apart, anything else counted.
 template <typename Draw>
 Capture capture(Draw draw)
 {
-    static std::vector<GLfloat> buffer(1 << 22);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint count = glRenderMode(GL_RENDER);
+    using Kind = FeedbackPrimitive::Kind;
+    const Feedback feedback = captureFeedback(draw);
     Capture c;
-    c.overflow = count < 0;
-    for (GLint i = 0; i < count;) {
-        const GLenum token = static_cast<GLenum>(buffer[static_cast<size_t>(i++)]);
-        int vertices = 0;
-        std::vector<std::vector<Vertex>>* into = nullptr;
-        if (token == GL_POLYGON_TOKEN) {
-            vertices = static_cast<int>(buffer[static_cast<size_t>(i++)]);
-            into = &c.polygons;
-        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            vertices = 2;
-            into = &c.lines;
-        } else {
-            ++c.otherTokens;
-            break;
-        }
-        std::vector<Vertex> v;
-        for (int k = 0; k < vertices; ++k, i += 7) {
-            const GLfloat* f = &buffer[static_cast<size_t>(i)];
-            v.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
-        }
-        into->push_back(v);
-    }
+    c.polygons = feedback.verticesOf(Kind::Polygon);
+    c.lines = feedback.verticesOf(Kind::Line);
+    c.otherTokens = feedback.countOtherThan({Kind::Polygon, Kind::Line});
+    c.overflow = feedback.overflow;
     return c;
 }
 
-bool finite(const Vertex& v)
+bool finite(const FeedbackVertex& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.r) &&
            std::isfinite(v.g) && std::isfinite(v.b);
@@ -109,7 +86,7 @@ TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
 
     // Strip i alternates P(i, j), P(i + 1, j): its first triangle is
     // P(0,0), P(1,0), P(0,1), cutting each cell along SE-NW.
-    auto expectVertex = [&t](const Vertex& v, int i, int j) {
+    auto expectVertex = [&t](const FeedbackVertex& v, int i, int j) {
         EXPECT_FLOAT_EQ(v.x, static_cast<float>(10.0 + 30.0 * i));
         EXPECT_FLOAT_EQ(v.y, static_cast<float>(20.0 + 30.0 * j));
         EXPECT_NEAR(v.z, 0.5 - t->height(i, j) / 200.0, 1e-5);
@@ -117,7 +94,7 @@ TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
     for (int strip = 0; strip < 2; ++strip) {
         for (int k = 0; k < 6; ++k) {
             SCOPED_TRACE("strip " + std::to_string(strip) + " triangle " + std::to_string(k));
-            const std::vector<Vertex>& tri = c.polygons[static_cast<size_t>(strip * 6 + k)];
+            const std::vector<FeedbackVertex>& tri = c.polygons[static_cast<size_t>(strip * 6 + k)];
             ASSERT_EQ(tri.size(), 3u);
             // Vertex n of a strip is P(strip + n % 2, n / 2); GL keeps the
             // winding by swapping the first two of every odd triangle.
@@ -133,8 +110,8 @@ TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
 
     // Colours: red and blue 0.5, green 0.3 at the lowest point (-8) to 1.0
     // at the highest (40), linear in between.
-    for (const std::vector<Vertex>& tri : c.polygons) {
-        for (const Vertex& v : tri) {
+    for (const std::vector<FeedbackVertex>& tri : c.polygons) {
+        for (const FeedbackVertex& v : tri) {
             EXPECT_FLOAT_EQ(v.r, 0.5f);
             EXPECT_FLOAT_EQ(v.b, 0.5f);
             const double h = (0.5 - v.z) * 200.0;
@@ -142,8 +119,8 @@ TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
         }
     }
     auto greenAt = [&c](float x, float y) {
-        for (const std::vector<Vertex>& tri : c.polygons) {
-            for (const Vertex& v : tri) {
+        for (const std::vector<FeedbackVertex>& tri : c.polygons) {
+            for (const FeedbackVertex& v : tri) {
                 if (std::fabs(v.x - x) < 1e-3f && std::fabs(v.y - y) < 1e-3f) {
                     return v.g;
                 }
@@ -177,8 +154,8 @@ TEST_F(Draw, DegenerateTerrainsDrawWithoutNaN)
         const Capture cap = capture([&view] { view.draw(); });
         EXPECT_EQ(cap.polygons.size(), c.triangles);
         EXPECT_EQ(cap.otherTokens, 0);
-        for (const std::vector<Vertex>& tri : cap.polygons) {
-            for (const Vertex& v : tri) {
+        for (const std::vector<FeedbackVertex>& tri : cap.polygons) {
+            for (const FeedbackVertex& v : tri) {
                 EXPECT_TRUE(finite(v));
                 EXPECT_FLOAT_EQ(v.g, 0.3f);  // level ground: the lowest colour
             }
@@ -199,13 +176,14 @@ TEST_F(Draw, GliderDrawsSailStrapAndPilot)
     // A glider lying in view: hang point at (200, 200, 0), wide enough to
     // be many pixels across.
     Glider g(Vector3(200.0, 200.0, 0.0), 100.0, 60.0, 8, 15.0, 45.0);
-    const Capture c = capture([&g] { g.draw(); });
+    GliderView view(g);
+    const Capture c = capture([&view] { view.draw(); });
     ASSERT_FALSE(c.overflow);
 
     size_t sail = 0;
     size_t sphere = 0;
-    for (const std::vector<Vertex>& tri : c.polygons) {
-        const Vertex& v = tri[0];
+    for (const std::vector<FeedbackVertex>& tri : c.polygons) {
+        const FeedbackVertex& v = tri[0];
         if (std::fabs(v.r - 0.8f) < 1e-6f && std::fabs(v.g - 0.2f) < 1e-6f && std::fabs(v.b - 0.1f) < 1e-6f) {
             ++sail;
         } else if (std::fabs(v.r - 0.2f) < 1e-6f && std::fabs(v.g - 0.3f) < 1e-6f && std::fabs(v.b - 0.8f) < 1e-6f) {
@@ -217,7 +195,7 @@ TEST_F(Draw, GliderDrawsSailStrapAndPilot)
     EXPECT_GT(sphere, 0u);
 
     // The first rendered triangle is nose, (1, 0), (2, 1), in that order.
-    const std::vector<Vertex>& first = c.polygons[0];
+    const std::vector<FeedbackVertex>& first = c.polygons[0];
     EXPECT_NEAR(first[0].x, g.sail(0, 0).position.x, 1e-3);
     EXPECT_NEAR(first[0].y, g.sail(0, 0).position.y, 1e-3);
     EXPECT_NEAR(first[1].x, g.sail(1, 0).position.x, 1e-3);

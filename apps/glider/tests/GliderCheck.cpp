@@ -10,15 +10,14 @@
 //
 // The screenshot check looks for kinds of colour in regions, not for exact
 // pixels, so that rasterisation details of the GL do not matter.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "Terrain.h"
 #include "GliderScene.h"
+#include "Terrain.h"
+#include "X11Screenshot.h"
 
 namespace {
 
@@ -33,41 +32,20 @@ int height(const char* file, double x, double y)
     return 0;
 }
 
-int channel(unsigned long pixel, unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1u)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return mask ? static_cast<int>(((pixel >> shift) & mask) * 255 / mask) : 0;
-}
-
 int screenshot(unsigned long window, const char* out)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "glider_check: no X display\n");
+    Screenshot shot;
+    std::string error;
+    if (!grabWindow(window, shot, error)) {
+        std::fprintf(stderr, "glider_check: %s\n", error.c_str());
         return 2;
     }
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) {
-        std::fprintf(stderr, "glider_check: no window %lu\n", window);
-        return 2;
+    if (out) {
+        shot.writePpm(out);
     }
-    const int w = attributes.width;
-    const int h = attributes.height;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                              ZPixmap);
-    if (!image) {
-        std::fprintf(stderr, "glider_check: cannot read the window\n");
-        return 2;
-    }
+    const int w = shot.width();
+    const int h = shot.height();
 
-    FILE* ppm = out ? std::fopen(out, "wb") : nullptr;
-    if (ppm) {
-        std::fprintf(ppm, "P6\n%d %d\n255\n", w, h);
-    }
     // The status line: pure red, unlit, in the bottom 40 rows. The sail:
     // lit red-orange, clearly red but never the text's pure red, in the
     // middle of the window where the camera keeps the pilot. The terrain:
@@ -76,15 +54,7 @@ int screenshot(unsigned long window, const char* out)
     long text = 0, sail = 0, terrain = 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            const int r = channel(p, image->red_mask);
-            const int g = channel(p, image->green_mask);
-            const int b = channel(p, image->blue_mask);
-            if (ppm) {
-                const unsigned char rgb[3] = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                              static_cast<unsigned char>(b)};
-                std::fwrite(rgb, 1, 3, ppm);
-            }
+            const auto [r, g, b] = shot.at(x, y);
             const bool pureRed = r >= 250 && g <= 5 && b <= 5;
             if (pureRed && y >= h - 40) {
                 ++text;
@@ -98,11 +68,6 @@ int screenshot(unsigned long window, const char* out)
             }
         }
     }
-    if (ppm) {
-        std::fclose(ppm);
-    }
-    XDestroyImage(image);
-    XCloseDisplay(display);
 
     const long pixels = static_cast<long>(w) * h;
     std::printf("status line %ld, sail %ld, terrain %ld pixels of %ld\n", text, sail, terrain, pixels);
