@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Drawable.h"
 #include "Particle.h"
 #include "Vector3.h"
 
@@ -11,15 +10,17 @@ class VerletSystem;
 
 // Rectangular cloth: a grid of particles, row 0 at the top edge, column 0
 // at the pole. P[i][j] is particles[i * columns + j].
-class Flag : public Drawable {
+//
+// The cloth itself is free of GL, so that the benchmark and the model tests
+// build and run headless; FlagView draws it.
+class Flag {
 public:
     std::vector<Particle> particles;  // sized once: solvers keep pointers into it
-    std::vector<Vector3> normals;     // per-vertex scratch, recomputed by draw
+    std::vector<Vector3> normals;     // per-vertex scratch, recomputed by each draw
     int columns;
     int rows;
 
     Flag(int n, int m, double x0, double y0, double z0, double width, double height, double mass);
-    void draw() override;
     virtual ~Flag();
 
     Flag(const Flag&) = delete;
@@ -33,7 +34,7 @@ public:
     // The same topology with rigid links, for the Verlet solver.
     void attachWithLinks(VerletSystem& system);
 
-    // Vertex normals from the current positions (the first half of draw).
+    // Vertex normals from the current positions (the first half of a draw).
     void computeVertexNormals();
     // Colour of column j, as sent to GL.
     void columnColour(int j, float rgb[3]) const;

@@ -4,17 +4,40 @@
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
-FlagScene::FlagScene()
+const FlagSettings flagProgramSettings = {
+    /* cellColumns */ 20,
+    /* cellRows */ 12,
+    /* poleTopZ */ 2.5,
+    /* width */ 1.25,
+    /* height */ 0.75,
+    /* mass */ 0.027,
+    /* poleAX */ 0.0,
+    /* poleBX */ 2.0,
+    /* poleY */ 0.0,
+    /* wind */ Vector3(9, 0.5, 0.2),
+    /* gravity */ 9.81,
+    /* verletStepsPerSecond */ 100,
+    /* springStepsPerSecond */ 1000,
+    /* springStiffness */ 500.0,
+    /* springDamping */ 0.1,
+    /* springStepsPerClockStep */ 10,
+    /* clockStepsPerSecond */ 200,
+    /* maxStepsPerCall */ 4,
+    /* timeScale */ 1.0,
+};
+
+FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springStepsPerClockStep)
 {
-    const Vector3 wind(9, 0.5, 0.2);
-    flagA = new Flag(20, 12, 0, 0, 2.5, 1.25, 0.75, 0.027);
-    verletSystem = new VerletSystem(9.81, 100);
-    verletSystem->setWind(wind);
+    // The program's start-up order: flag A, its solver, its wind, attach;
+    // then the spring solver and flag B, attach, wind; then both prepares.
+    flagA = new Flag(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
+    verletSystem = new VerletSystem(s.gravity, s.verletStepsPerSecond);
+    verletSystem->setWind(s.wind);
     flagA->attachWithLinks(*verletSystem);
-    springSystem = new SpringSystem(9.81, 1000);
-    flagB = new Flag(20, 12, 2, 0, 2.5, 1.25, 0.75, 0.027);
-    flagB->attachWithSprings(*springSystem, 500, 0.1);
-    springSystem->setWind(wind);
+    springSystem = new SpringSystem(s.gravity, s.springStepsPerSecond);
+    flagB = new Flag(s.cellColumns, s.cellRows, s.poleBX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
+    flagB->attachWithSprings(*springSystem, s.springStiffness, s.springDamping);
+    springSystem->setWind(s.wind);
     verletSystem->prepare();
     springSystem->prepare();
 }
@@ -29,8 +52,15 @@ FlagScene::~FlagScene()
 
 void FlagScene::clockStep()
 {
-    verletSystem->step();
-    for (int j = 0; j < 10; ++j) {
+    verletClockStep();
+    springClockStep();
+}
+
+void FlagScene::verletClockStep() { verletSystem->step(); }
+
+void FlagScene::springClockStep()
+{
+    for (int j = 0; j < springStepsPerClockStep; ++j) {
         springSystem->step();
     }
 }

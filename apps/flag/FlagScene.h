@@ -1,26 +1,62 @@
 #pragma once
 
+#include "Vector3.h"
+
 class Flag;
 class SpringSystem;
 class VerletSystem;
 
+// Every setting of the flag program's scene. The program, its tests and the
+// benchmark all build from flagProgramSettings, so a change here reaches
+// each of them and the trace checksums see it.
+struct FlagSettings {
+    // Both flags: columns x rows cells, hung from the pole top.
+    int cellColumns;
+    int cellRows;
+    double poleTopZ;
+    double width;
+    double height;
+    double mass;
+    double poleAX;  // flag A: rigid links, Verlet solver
+    double poleBX;  // flag B: damped springs, spring solver
+    double poleY;
+    Vector3 wind;
+    double gravity;
+    int verletStepsPerSecond;
+    int springStepsPerSecond;
+    double springStiffness;
+    double springDamping;
+    // What one clock step runs: one Verlet step and this many spring steps,
+    // the same simulated time on both.
+    int springStepsPerClockStep;
+    // The program's step clock.
+    int clockStepsPerSecond;
+    int maxStepsPerCall;
+    double timeScale;
+};
+
+extern const FlagSettings flagProgramSettings;
+
 // The flag program's two flags and two solvers, built in the program's
-// start-up order and prepared: flag A (pole at x = 0) on the Verlet solver
-// with rigid links, flag B (pole at x = 2) on the spring solver. Shared by
-// the program, its tests and the benchmark, so that all of them run the
-// same scene. Owns all four objects.
+// start-up order and prepared: flag A on the Verlet solver with rigid
+// links, flag B on the spring solver. Owns all four objects.
 struct FlagScene {
     Flag* flagA;
     VerletSystem* verletSystem;
     SpringSystem* springSystem;
     Flag* flagB;
 
-    FlagScene();
+    explicit FlagScene(const FlagSettings& settings = flagProgramSettings);
     ~FlagScene();
     FlagScene(const FlagScene&) = delete;
     FlagScene& operator=(const FlagScene&) = delete;
 
-    // One tick of the step clock, 0.01 s of simulated time for both: one
-    // Verlet step, then ten spring steps.
+    // One tick of the step clock: one Verlet step, then the spring steps.
     void clockStep();
+    // The halves of a clock step, for tracing one flag alone.
+    void verletClockStep();
+    void springClockStep();
+
+private:
+    int springStepsPerClockStep;
 };

@@ -2,16 +2,16 @@
 // at x = 0 held by rigid links (Verlet solver), the one at x = 2 by springs.
 #include <GL/glut.h>
 
-#include "Flag.h"
 #include "FlagScene.h"
-#include "FlagSteps.h"
+#include "FlagView.h"
 #include "PoleAndGround.h"
 #include "StepClock.h"
 #include "Viewer.h"
 
 namespace {
 
-StepClock stepClock(100, 4, 1.0);
+StepClock stepClock(flagProgramSettings.clockStepsPerSecond, flagProgramSettings.maxStepsPerCall,
+                    flagProgramSettings.timeScale);
 FlagScene* scene = nullptr;
 
 // Longest single wait of an idle call with no step due. A step falls due
@@ -21,27 +21,24 @@ constexpr std::uint32_t maxIdleSleepMs = 10;
 
 void onIdle()
 {
-    if (runDueSteps(stepClock, *scene) <= 0) {
-        // GLUT calls this again at once: without the wait, waiting for the
-        // next step would keep a processor core busy.
-        sleepUntilNextStep(stepClock, maxIdleSleepMs);
-        return;
+    if (runDueSteps(stepClock, maxIdleSleepMs, [] { scene->clockStep(); }) > 0) {
+        glutPostRedisplay();
     }
-    glutPostRedisplay();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    stepClock = StepClock(200, 4, 1.0);
     PoleAndGround* scenery = new PoleAndGround();
     // Both flags and solvers, attached and prepared.
     scene = new FlagScene();
+    FlagView* viewA = new FlagView(*scene->flagA);
+    FlagView* viewB = new FlagView(*scene->flagB);
 
     registerDrawable(scenery);
-    registerDrawable(scene->flagA);
-    registerDrawable(scene->flagB);
+    registerDrawable(viewA);
+    registerDrawable(viewB);
 
     const ViewerSettings settings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
     initViewer(&argc, argv, settings);
@@ -51,6 +48,9 @@ int main(int argc, char** argv)
     stepClock.restart();
     glutMainLoop();
 
+    // Only reached if the main loop returns; GLUT normally ends the process.
+    delete viewA;
+    delete viewB;
     delete scenery;
     delete scene;
     return 0;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Drawable.h"
 #include "Particle.h"
 #include "Vector3.h"
 
@@ -11,7 +10,10 @@ class VerletSystem;
 // Hang glider made of particles, rigid links and aerodynamic triangles.
 // Nose towards -y; +x is the pilot's left. Sail particle (i, j), row i from
 // the nose, place j from the -x end, is sailParticles[i * (i + 1) / 2 + j].
-class Glider : public Drawable {
+//
+// The model is free of GL, so that the benchmark, the fuzz target and the
+// model tests build and run headless; GliderView draws it.
+class Glider {
 public:
     int rows;
     std::vector<Particle> sailParticles;  // sized once: the solver points into it
@@ -24,10 +26,9 @@ public:
     Particle pilot;
     Vector3 pilotRest;
     VerletSystem* system;          // not owned; null until attachTo
-    std::vector<Vector3> normals;  // per sail particle, recomputed by draw
+    std::vector<Vector3> normals;  // per sail particle, recomputed by each draw
 
     Glider(const Vector3& position, double span, double chord, int rows, double sailMass, double pilotMass);
-    void draw() override;
     virtual ~Glider();
 
     Glider(const Glider&) = delete;
@@ -41,7 +42,7 @@ public:
     void placeAt(const Vector3& target);
     // Weight shift: moves the pilot's rest point and resets the pilot lines.
     void shiftPilot(double dx, double dy);
-    // Vertex normals of the rendered sail (the first step of draw).
+    // Vertex normals of the rendered sail (the first step of a draw).
     void computeSailNormals();
 
     // Calls fn(a, b, c) with the sail indices of every rendered triangle, in

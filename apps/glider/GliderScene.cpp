@@ -4,17 +4,42 @@
 #include "TerrainBuilders.h"
 #include "VerletSystem.h"
 
-const Vector3 gliderStartPosition(0.0, 150.0, 135.0);
+const GliderSettings gliderProgramSettings = {
+    /* startPosition */ Vector3(0.0, 150.0, 135.0),
+    /* span */ 5.5,
+    /* chord */ 3.0,
+    /* sailRows */ 8,
+    /* sailMass */ 15.0,
+    /* pilotMass */ 45.0,
+    /* gravity */ 9.80665,
+    /* stepsPerSecond */ 100,
+    /* wind */ Vector3(0.0, 0.0, 0.0),
+    /* terrainCellSize */ 1.0,
+    /* terrainHeightScale */ 0.1,
+    /* fallbackColumns */ 100,
+    /* fallbackRows */ 100,
+    /* fallbackAmplitude */ 6.0,
+    /* clockStepsPerSecond */ 100,
+    /* maxStepsPerCall */ 4,
+    /* timeScale */ 1.0,
+};
 
-Terrain* loadProgramTerrain(const char* fileName) { return loadTerrain(fileName, 1.0, 0.1); }
-
-Terrain* makeProgramFallbackTerrain() { return makeFallbackTerrain(100, 100, 6.0); }
-
-GliderScene::GliderScene(const Terrain* terrain)
+Terrain* loadProgramTerrain(const char* fileName)
 {
-    glider = new Glider(gliderStartPosition, 5.5, 3.0, 8, 15.0, 45.0);
-    solver = new VerletSystem(9.80665, 100);
-    solver->setWind(Vector3(0.0, 0.0, 0.0));
+    return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale);
+}
+
+Terrain* makeProgramFallbackTerrain()
+{
+    const GliderSettings& s = gliderProgramSettings;
+    return makeFallbackTerrain(s.fallbackColumns, s.fallbackRows, s.fallbackAmplitude);
+}
+
+GliderScene::GliderScene(const Terrain* terrain, const GliderSettings& s)
+{
+    glider = new Glider(s.startPosition, s.span, s.chord, s.sailRows, s.sailMass, s.pilotMass);
+    solver = new VerletSystem(s.gravity, s.stepsPerSecond);
+    solver->setWind(s.wind);
     solver->setTerrain(terrain);
     glider->attachTo(*solver);
 }
@@ -24,3 +49,5 @@ GliderScene::~GliderScene()
     delete glider;
     delete solver;
 }
+
+void GliderScene::clockStep() { solver->step(); }

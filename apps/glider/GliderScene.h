@@ -6,14 +6,36 @@ class Glider;
 class Terrain;
 class VerletSystem;
 
-// The glider program's scene, shared by the program, the benchmark and the
-// tests so that all of them fly the same glider over the same ground.
+// Every setting of the glider program's scene. The program, the benchmark
+// and the tests all build from gliderProgramSettings, so that all of them
+// fly the same glider over the same ground.
+struct GliderSettings {
+    Vector3 startPosition;  // of the hang point; F1 puts it back here
+    double span;
+    double chord;
+    int sailRows;
+    double sailMass;
+    double pilotMass;
+    double gravity;
+    int stepsPerSecond;
+    Vector3 wind;
+    // Height map: metres per pixel, metres per grey level.
+    double terrainCellSize;
+    double terrainHeightScale;
+    // The generated ground when the height map yields none.
+    int fallbackColumns;
+    int fallbackRows;
+    double fallbackAmplitude;
+    // The program's step clock: one Verlet step per clock step.
+    int clockStepsPerSecond;
+    int maxStepsPerCall;
+    double timeScale;
+};
 
-// Where the hang point starts, and where F1 puts it back.
-extern const Vector3 gliderStartPosition;
+extern const GliderSettings gliderProgramSettings;
 
-// The program's height-map settings: one metre per pixel, 0.1 m per grey
-// level.
+// The program's terrain from a height-map file, or null (the loader has
+// said why on standard error).
 Terrain* loadProgramTerrain(const char* fileName);
 // The ground when the height map yields none.
 Terrain* makeProgramFallbackTerrain();
@@ -26,8 +48,11 @@ struct GliderScene {
     Glider* glider;
     VerletSystem* solver;
 
-    explicit GliderScene(const Terrain* terrain);
+    explicit GliderScene(const Terrain* terrain, const GliderSettings& settings = gliderProgramSettings);
     ~GliderScene();
     GliderScene(const GliderScene&) = delete;
     GliderScene& operator=(const GliderScene&) = delete;
+
+    // One tick of the step clock.
+    void clockStep();
 };

@@ -1,18 +1,23 @@
 #include <GL/freeglut.h>
 
+#include "GliderView.h"
+
 #include "Glider.h"
 
-void Glider::draw()
+void GliderView::draw()
 {
-    computeSailNormals();
+    glider.computeSailNormals();
+    const Glider& g = glider;
+    const Particle& pilot = g.pilot;
+    const Particle& hangPoint = g.hangPoint;
     glPushMatrix();
 
     glColor3f(0.8f, 0.2f, 0.1f);
     glBegin(GL_TRIANGLES);
-    forEachRenderedTriangle([this](size_t a, size_t b, size_t c) {
+    g.forEachRenderedTriangle([&g](size_t a, size_t b, size_t c) {
         for (size_t k : {a, b, c}) {
-            const Vector3& n = normals[k];
-            const Vector3& p = sailParticles[k].position;
+            const Vector3& n = g.normals[k];
+            const Vector3& p = g.sailParticles[k].position;
             glNormal3d(n.x, n.y, n.z);
             glVertex3d(p.x, p.y, p.z);
         }

@@ -7,8 +7,8 @@
 #include <new>
 
 #include <jpeglib.h>
-#include <unistd.h>
 
+#include "Memory.h"
 #include "Terrain.h"
 
 namespace {
@@ -26,17 +26,6 @@ Terrain* giveUpTooLarge(jpeg_decompress_struct& cinfo, FILE* file, Terrain* terr
 // Fixed 15-bit linear congruential generator. Its own state, never seeded
 // from the clock, so the fallback terrain is the same on every run and
 // every machine (unlike rand(), whose range and sequence vary).
-// Installed memory, or no limit if the system does not say.
-std::uint64_t physicalMemoryBytes()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return UINT64_MAX;
-    }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
-
 class Random15 {
 public:
     int next()

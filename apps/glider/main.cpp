@@ -1,8 +1,6 @@
 // The glider program: a hang glider of particles flying over a terrain read
 // from "terrain.jpg" (or generated), steered by weight shift.
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +8,8 @@
 
 #include "Glider.h"
 #include "GliderScene.h"
+#include "GliderView.h"
+#include "Memory.h"
 #include "StatusLine.h"
 #include "StepClock.h"
 #include "Terrain.h"
@@ -26,29 +26,34 @@ constexpr double foreAftShift = 0.05;  // metres per key press, along y
 Terrain* terrain = nullptr;
 TerrainView* terrainView = nullptr;
 GliderScene* scene = nullptr;
+GliderView* gliderView = nullptr;
 int stepCount = 0;
-StepClock stepClock(100, 4, 1.0);
+StepClock stepClock(gliderProgramSettings.clockStepsPerSecond, gliderProgramSettings.maxStepsPerCall,
+                    gliderProgramSettings.timeScale);
+
+// Longest single wait of an idle call with no step due (a step falls due
+// every 10 ms).
+constexpr std::uint32_t maxIdleSleepMs = 10;
 
 // Formatted every frame into a fixed buffer: no allocation while drawing.
 char statusLine[statusLineSize];
 
+// One clock step: the glider moves, the camera follows the pilot.
+void clockStep()
+{
+    scene->clockStep();
+    const Vector3& p = scene->glider->pilot.position;
+    cameraTarget.x = static_cast<float>(p.x);
+    cameraTarget.y = static_cast<float>(p.y);
+    cameraTarget.z = static_cast<float>(p.z);
+    stepCount += 1;
+}
+
 void onGliderIdle()
 {
-    const int n = stepClock.dueSteps();
-    if (n <= 0) {
-        // Nothing due: wait for the next step instead of spinning a core.
-        sleepUntilNextStep(stepClock, 10);
-        return;
+    if (runDueSteps(stepClock, maxIdleSleepMs, clockStep) > 0) {
+        glutPostRedisplay();
     }
-    for (int k = 0; k < n; ++k) {
-        scene->solver->step();
-        const Vector3& p = scene->glider->pilot.position;
-        cameraTarget.x = static_cast<float>(p.x);
-        cameraTarget.y = static_cast<float>(p.y);
-        cameraTarget.z = static_cast<float>(p.z);
-        stepCount += 1;
-    }
-    glutPostRedisplay();
 }
 
 void drawStatusLine()
@@ -88,7 +93,7 @@ void onGliderSpecialKey(int key, int, int)
     double dy = 0.0;
     switch (key) {
     case GLUT_KEY_F1:
-        scene->glider->placeAt(gliderStartPosition);
+        scene->glider->placeAt(gliderProgramSettings.startPosition);
         break;
     case GLUT_KEY_LEFT:
         dx = sideShift;  // towards +x, the pilot's left
@@ -114,13 +119,9 @@ void onGliderSpecialKey(int key, int, int)
 
 int main(int argc, char** argv)
 {
-    // The GL driver allocates and frees large buffers every frame. With
-    // glibc's defaults that memory goes back to the kernel (heap trimming,
-    // and munmap of the blocks above the mmap threshold) and the next frame
-    // page-faults it in again, which under software rendering cost most of
-    // the frame time. Keeping it in the heap costs a few megabytes.
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    // Software GL reallocates large buffers every frame; keep them in the
+    // heap instead of paying page faults for them again each frame.
+    keepFrameBuffersInHeap();
 
     terrain = loadProgramTerrain("terrain.jpg");
     if (!terrain) {
@@ -130,8 +131,9 @@ int main(int argc, char** argv)
     scene = new GliderScene(terrain);
 
     terrainView = new TerrainView(*terrain);
+    gliderView = new GliderView(*scene->glider);
     registerDrawable(terrainView);
-    registerDrawable(scene->glider);
+    registerDrawable(gliderView);
 
     ViewerSettings settings{};
     settings.windowWidth = 640;
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
     settings.targetY = 0.0f;
     settings.targetZ = 2.0f;
     settings.keyboard = onGliderKey;
-    settings.specialKey = nullptr;  // installed below, after the window exists
+    settings.specialKey = nullptr;  // the glider's own handler follows the clear colour below
     settings.overlay = drawStatusLine;
     initViewer(&argc, argv, settings);
 
@@ -150,12 +152,12 @@ int main(int argc, char** argv)
     glutSpecialFunc(onGliderSpecialKey);
     glutIdleFunc(onGliderIdle);
 
-    stepCount = 0;
     scene->solver->prepare();
-    stepClock = StepClock(100, 4, 1.0);
     stepClock.restart();
     glutMainLoop();
 
+    // Only reached if the main loop returns; GLUT normally ends the process.
+    delete gliderView;
     delete terrainView;
     delete terrain;
     delete scene;

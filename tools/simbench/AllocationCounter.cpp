@@ -1,8 +1,9 @@
 #include "AllocationCounter.h"
 
 #include <cstdlib>
-#include <malloc.h>
 #include <new>
+
+#include "Memory.h"
 
 // Replacing the global allocation functions is the only way to see every
 // allocation that the solvers and the standard containers make, without
@@ -14,10 +15,10 @@ unsigned long long allocationCount = 0;
 std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
 
-void noteAllocation(void* p)
+void noteAllocation(std::size_t bytes)
 {
     ++allocationCount;
-    liveBytes += malloc_usable_size(p);
+    liveBytes += bytes;
     if (liveBytes > peakBytes) {
         peakBytes = liveBytes;
     }
@@ -27,7 +28,7 @@ void* allocate(std::size_t size)
 {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p) {
-        noteAllocation(p);
+        noteAllocation(heapBlockSize(p));
     }
     return p;
 }
@@ -38,19 +39,26 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
     if (a < sizeof(void*)) {
         a = sizeof(void*);
     }
-    void* p = nullptr;
-    if (posix_memalign(&p, a, size == 0 ? 1 : size) != 0) {
-        return nullptr;
+    void* p = allocateAlignedBlock(size == 0 ? 1 : size, a);
+    if (p) {
+        noteAllocation(alignedBlockSize(p));
     }
-    noteAllocation(p);
     return p;
 }
 
 void release(void* p) noexcept
 {
     if (p) {
-        liveBytes -= malloc_usable_size(p);
+        liveBytes -= heapBlockSize(p);
         std::free(p);
+    }
+}
+
+void releaseAligned(void* p) noexcept
+{
+    if (p) {
+        liveBytes -= alignedBlockSize(p);
+        freeAlignedBlock(p);
     }
 }
 
@@ -124,9 +132,9 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }

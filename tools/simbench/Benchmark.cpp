@@ -5,9 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "AllocationCounter.h"
+#include "Memory.h"
 #include "Scenes.h"
 #include "SimdLanes.h"
 
@@ -21,13 +20,6 @@ struct Figures {
     std::size_t heapPeakBytes;       // scene objects plus anything stepping held
     long maxRssKiB;                  // of the whole process, so far
 };
-
-long maxRssKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
-}
 
 Figures measure(const SceneInfo& info, const Terrain* terrain, const BenchmarkSettings& settings)
 {
@@ -62,7 +54,7 @@ Figures measure(const SceneInfo& info, const Terrain* terrain, const BenchmarkSe
     f.medianSeconds = n % 2 == 1 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
     f.minSeconds = times.front();
     f.maxSeconds = times.back();
-    f.maxRssKiB = maxRssKiB();
+    f.maxRssKiB = peakResidentKiB();
     return f;
 }
 
@@ -83,8 +75,7 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
                      "spread us (min-max)", "clock st/s", "needed/s", "real-time", "allocs", "heap KiB");
     }
     long rss = 0;
-    for (int s = 0; s < sceneCount; ++s) {
-        const SceneInfo& info = sceneTable[s];
+    for (const SceneInfo& info : sceneTable) {
         const Figures f = measure(info, terrain, settings);
         const double perSecond = 1.0 / f.medianSeconds;
         const double factor = perSecond / info.clockStepsPerSecond;

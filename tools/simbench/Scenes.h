@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class ParticleSystem;
 class Terrain;
@@ -13,24 +14,21 @@ class Scene {
 public:
     virtual ~Scene() = default;
 
-    // The solver whose particles a trace prints.
-    virtual const ParticleSystem& tracedSystem() const = 0;
+    // The solvers whose particles a trace prints, in this order, numbered
+    // on across them.
+    virtual std::vector<const ParticleSystem*> tracedSystems() const = 0;
     virtual void clockStep() = 0;
 };
 
-// The scenes that can be built by name. Each entry also says how many clock
-// steps per second its program asks for.
+// The scenes that can be built by name, in benchmark order.
 struct SceneInfo {
     const char* name;
     const char* solverSteps;  // what one clock step runs, for the table
-    int clockStepsPerSecond;
+    int clockStepsPerSecond;  // what the program's step clock asks for
     bool usesTerrain;
-    bool traceable;           // "flag" (both solvers) has no single particle order
 };
 
-// All scenes, in benchmark order; count in sceneCount.
-extern const SceneInfo sceneTable[];
-extern const int sceneCount;
+extern const std::vector<SceneInfo> sceneTable;
 
 const SceneInfo* findScene(const std::string& name);
 

@@ -26,7 +26,9 @@ const char* const usageText =
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
-    "step (default 1) up to STEPS. SCENE is flag-links, flag-springs or glider.\n"
+    "step (default 1) up to STEPS. SCENE is flag-links (flag A alone),\n"
+    "flag-springs (flag B alone), flag (the flag program: flag A's particles,\n"
+    "then flag B's, numbered on) or glider.\n"
     "The glider flies over the grayscale JPEG that --terrain names, loaded as\n"
     "the glider program loads terrain.jpg, or else over the generated terrain.\n"
     "--lanes caps the solvers' vector width (1 = plain scalar code, 2, 4, 8):\n"
@@ -205,8 +207,8 @@ int main(int argc, char** argv)
         return usageError("trace needs SCENE STEPS [EVERY]");
     }
     const SceneInfo* info = findScene(positional[1]);
-    if (!info || !info->traceable) {
-        return usageError("unknown scene '" + positional[1] + "' (flag-links, flag-springs or glider)");
+    if (!info) {
+        return usageError("unknown scene '" + positional[1] + "' (flag-links, flag-springs, flag or glider)");
     }
     long long steps = 0;
     long long every = 1;

@@ -7,7 +7,6 @@
 
 #include "Flag.h"
 #include "FlagScene.h"
-#include "FlagSteps.h"
 #include "SpringSystem.h"
 #include "StepClock.h"
 #include "Ticks.h"
@@ -67,7 +66,7 @@ TEST_F(FlagSteps, RunsTheDueClockStepsOnBothSolvers)
     for (const Call& c : calls) {
         SCOPED_TRACE(c.at);
         fakeNow = 5000 + c.at;
-        EXPECT_EQ(runDueSteps(clock, *program), c.expected);
+        EXPECT_EQ(runDueSteps(clock, 1, [&] { program->clockStep(); }), c.expected);
         total += c.expected;
         stepDirectly(*reference, c.expected);
         // Bit-identical to k Verlet and 10 k spring steps taken directly.

@@ -7,21 +7,23 @@
 #include <gtest/gtest.h>
 
 #include "Flag.h"
+#include "FlagScene.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
 namespace {
 
-// The program's flag B.
-constexpr int n = 20;
-constexpr int m = 12;
-constexpr double x0 = 2.0;
-constexpr double z0 = 2.5;
-constexpr double width = 1.25;
-constexpr double height = 0.75;
-constexpr double mass = 0.027;
+// The program's flag B, from the program's own settings.
+const FlagSettings& settings = flagProgramSettings;
+const int n = settings.cellColumns;
+const int m = settings.cellRows;
+const double x0 = settings.poleBX;
+const double z0 = settings.poleTopZ;
+const double width = settings.width;
+const double height = settings.height;
+const double mass = settings.mass;
 
-Flag makeFlag() { return Flag(n, m, x0, 0.0, z0, width, height, mass); }
+Flag makeFlag() { return Flag(n, m, x0, settings.poleY, z0, width, height, mass); }
 
 TEST(Flag, GridPositionsAndMasses)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Glider.h"
+#include "GliderScene.h"
 #include "VerletSystem.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // The glider that the program flies.
 std::unique_ptr<Glider> programGlider()
 {
-    return std::make_unique<Glider>(Vector3(0.0, 150.0, 135.0), 5.5, 3.0, 8, 15.0, 45.0);
+    const GliderSettings& s = gliderProgramSettings;
+    return std::make_unique<Glider>(s.startPosition, s.span, s.chord, s.sailRows, s.sailMass, s.pilotMass);
 }
 
 void expectAt(const Vector3& p, double x, double y, double z)
@@ -33,7 +35,7 @@ int countLinks(const VerletSystem& s, const Particle* a, const Particle* b)
     return n;
 }
 
-TEST(Glider, ProgramGliderHasTheSpecifiedStructure)
+TEST(Glider, ProgramGliderHasItsStrapBracesAndDoubledNoseLinks)
 {
     auto g = programGlider();
     VerletSystem s(9.80665, 100);
@@ -131,7 +133,7 @@ TEST(Glider, PilotLinesAreTheListedLinksInEdgeOrder)
     EXPECT_EQ(countLinks(s, &g->sail(0, 0), &g->hangPoint), 1);
 }
 
-TEST(Glider, RowCountsGiveTheSpecifiedTotals)
+TEST(Glider, RowCountsGiveTheirParticleLinkAndTriangleTotals)
 {
     struct Case {
         int rows;

@@ -1,7 +1,8 @@
 # A short benchmark run in CSV: every scene gets a row with positive
 # timings, and stepping allocated nothing on the heap.
-#   -DSIMBENCH=path
-execute_process(COMMAND "${SIMBENCH}" --csv --repeats 2 --steps 20
+#   -DSIMBENCH=path [-DEMULATOR="program args"]
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${runner} "${SIMBENCH}" --csv --repeats 2 --steps 20
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "simbench --csv exited with ${rc}: ${err}")

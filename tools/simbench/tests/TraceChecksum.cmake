@@ -1,10 +1,11 @@
 # Runs one simbench trace and compares the SHA-256 of its output with the
-# value recorded from the unoptimised solvers: any change in any bit of any
+# recorded value: any change in any bit of any
 # position or velocity changes the text, and so the checksum.
-#   -DSIMBENCH=path -DARGS=trace|SCENE|STEPS|EVERY[|--terrain|FILE]
+#   -DSIMBENCH=path [-DEMULATOR="program args"] -DARGS=trace|SCENE|STEPS|EVERY[|--terrain|FILE]
 #   -DOUTPUT=file -DEXPECTED=sha256
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND "${SIMBENCH}" ${args}
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${runner} "${SIMBENCH}" ${args}
     OUTPUT_FILE "${OUTPUT}" ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "simbench ${args} exited with ${rc}: ${err}")

@@ -1,9 +1,10 @@
 # Checks which steps a trace prints and that each has one line per particle
 # with eight fields, particles in solver order.
-#   -DSIMBENCH=path -DARGS=trace|SCENE|STEPS[|EVERY] -DPARTICLES=n -DSTEPS=0|3|6
+#   -DSIMBENCH=path [-DEMULATOR="program args"] -DARGS=trace|SCENE|STEPS[|EVERY] -DPARTICLES=n -DSTEPS=0|3|6
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" expectedSteps "${STEPS}")
-execute_process(COMMAND "${SIMBENCH}" ${args}
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${runner} "${SIMBENCH}" ${args}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "simbench ${args} exited with ${rc}: ${err}")
