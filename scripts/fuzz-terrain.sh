@@ -4,7 +4,7 @@
 #
 # The target is built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # A file the decoder cannot handle ends the target with status 1: that is
-# the loader's specified behaviour and AFL++ does not count it. Crashes,
+# how the loader gives up on such data, and AFL++ does not count it. Crashes,
 # hangs and sanitizer reports land in OUTPUT_DIR/default/{crashes,hangs}.
 set -eu
 
@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${2:-$root/out/fuzz}
 build=$root/build-fuzz
 
-WITH_FUZZ=1 "$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" fuzz
 
 # Only the loader and the height field are under test: compile just those,
 # so the fuzz build does not depend on the rest of the tree.
@@ -50,3 +50,6 @@ grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|edges_found|total_edge
 crashes=$(find "$out/default/crashes" -type f -name 'id:*' 2>/dev/null | wc -l)
 hangs=$(find "$out/default/hangs" -type f -name 'id:*' 2>/dev/null | wc -l)
 echo "crash inputs: $crashes, hang inputs: $hangs (in $out/default)"
+if [ "$crashes" -gt 0 ] || [ "$hangs" -gt 0 ]; then
+    echo "once fixed, copy each such input into fuzz/seeds: the regression test replays every seed"
+fi

@@ -1,10 +1,25 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need,
-# only those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages that this project needs, only those that are
+# missing. Needs nothing but sh and apt: it is the first step on a bare
+# Debian 12 machine (it also brings make). Uses sudo when not run as root.
+#
+#   scripts/install-deps.sh [PART...]
+#
+# Without arguments: building, running and the native test suites (GCC,
+# sanitizers, Clang). Parts on request:
+#   aarch64   cross compiler and emulator for the Arm64 suite
+#   wasm      WebAssembly compiler and node for the WebAssembly suite
+#   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
+#   fuzz      AFL++ for scripts/fuzz-terrain.sh
+#   soak      gdb for scripts/soak.sh
+# Every cross part also brings dpkg-dev, which unpacks the Debian source
+# packages of the libraries built for those targets.
 set -eu
 
+# Building, the programs and the native suites.
 PACKAGES="
 build-essential
+make
 cmake
 pkg-config
 freeglut3-dev
@@ -13,6 +28,7 @@ libgl1-mesa-dev
 libgl1-mesa-dri
 libjpeg-dev
 libgtest-dev
+clang
 xvfb
 xauth
 xdotool
@@ -22,15 +38,27 @@ x11-apps
 imagemagick
 gnuplot-nox
 "
-# The fuzzing script only (AFL++ brings its own clang); installed on request.
-if [ "${WITH_FUZZ:-0}" = 1 ]; then
-    PACKAGES="$PACKAGES afl++"
-fi
+for part in "$@"; do
+    case $part in
+        aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
+        wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
+        windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip dpkg-dev" ;;
+        fuzz) PACKAGES="$PACKAGES afl++" ;;
+        soak) PACKAGES="$PACKAGES gdb" ;;
+        *)
+            echo "$0: unknown part '$part' (aarch64, wasm, windows, fuzz or soak)" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
+        case " $missing " in
+            *" $p "*) ;;
+            *) missing="$missing $p" ;;
+        esac
     fi
 done
 
