@@ -1,10 +1,16 @@
-# Entry points for people and CI. Each target installs what is missing first,
-# so that a fresh Debian 12 machine needs nothing but this repository.
+# Entry points for people and CI. Every target first installs what is
+# missing (scripts/install-deps.sh), so a Debian 12 machine needs nothing
+# but this repository and that script; see the README.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+CLANG_BUILD_DIR ?= build-clang
 JOBS ?= $(shell nproc)
+# CI builds turn every compiler warning into an error.
+WERROR = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF)
+CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all deps configure build test test-release test-sanitize run run-glider bench clean
+.PHONY: all deps configure build test test-all test-release test-sanitize test-clang \
+	test-aarch64 test-wasm test-windows windows windows-zip run run-glider bench clean
 
 all: build
 
@@ -12,29 +18,63 @@ deps:
 	./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WERROR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The whole suite, then the whole suite again built with AddressSanitizer
-# and UndefinedBehaviorSanitizer, window tests included.
+# The native suites: GCC, then GCC with AddressSanitizer and
+# UndefinedBehaviorSanitizer (window tests included), then Clang.
 test:
 	$(MAKE) test-release
 	$(MAKE) test-sanitize
+	$(MAKE) test-clang
+
+# Those, then the cross suites: Arm64 under emulation, WebAssembly under
+# node, Windows under Wine. What CI runs.
+test-all:
+	$(MAKE) test
+	$(MAKE) test-aarch64
+	$(MAKE) test-wasm
+	$(MAKE) test-windows
 
 test-release: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && $(CTEST)
 
-SANITIZER_ENV = \
-	ASAN_OPTIONS=exitcode=86:allocator_may_return_null=1:detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-	UBSAN_OPTIONS=exitcode=86:halt_on_error=1:print_stacktrace=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
-
+# The sanitizers' options and suppressions are built into the programs of
+# this build, so a bare ctest in it applies them too.
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(WERROR)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && $(CTEST)
+
+test-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WERROR)
+	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
+	cd $(CLANG_BUILD_DIR) && $(CTEST)
+
+test-aarch64:
+	./scripts/install-deps.sh aarch64
+	JOBS=$(JOBS) ./scripts/cross.sh aarch64
+
+test-wasm:
+	./scripts/install-deps.sh wasm
+	JOBS=$(JOBS) ./scripts/cross.sh wasm
+
+# Windows: the programs cross-built with MinGW-w64 (build-windows), a zip
+# for users (dist/), and their tests under Wine, which compare simbench's
+# traces with the native build's.
+windows:
+	./scripts/install-deps.sh windows
+	JOBS=$(JOBS) ./scripts/windows.sh build
+
+windows-zip:
+	./scripts/install-deps.sh windows
+	JOBS=$(JOBS) ./scripts/windows.sh zip
+
+test-windows: build
+	./scripts/install-deps.sh windows
+	JOBS=$(JOBS) ./scripts/windows.sh test $(BUILD_DIR)
 
 run: build
 	./$(BUILD_DIR)/apps/flag/flag
@@ -42,5 +82,8 @@ run: build
 run-glider: build
 	cd apps/glider/data && ../../../$(BUILD_DIR)/apps/glider/glider
 
+bench: build
+	./$(BUILD_DIR)/tools/simbench/simbench
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-windows dist
