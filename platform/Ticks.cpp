@@ -12,9 +12,18 @@ namespace {
 std::uint32_t monotonicTicks()
 {
 #if defined(_WIN32)
-    // Milliseconds since boot; the 64-bit counter never wraps, its low half
-    // is the 32-bit counter.
-    return static_cast<std::uint32_t>(GetTickCount64());
+    // The performance counter, not GetTickCount64: that one advances in
+    // steps of about 15.6 ms, which would hand out several clock steps at
+    // once. Split so that the product cannot overflow however long the
+    // machine has been up.
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const std::uint64_t c = static_cast<std::uint64_t>(count.QuadPart);
+    const std::uint64_t f = static_cast<std::uint64_t>(frequency.QuadPart);
+    const std::uint64_t ms = c / f * 1000u + c % f * 1000u / f;
+    return static_cast<std::uint32_t>(ms);
 #else
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -17,7 +17,8 @@ if [ $# -ne 3 ]; then
 fi
 package=$1
 version=$2
-cache=$3
+# apt reads relative paths from its own configuration directory.
+cache=$(realpath -m "$3")
 upstream=${version#*:}            # no epoch in file names
 upstream_noepoch=${upstream%-*}   # no Debian revision
 srcdir="$cache/$package-$upstream_noepoch"

@@ -34,15 +34,13 @@ xauth
 xdotool
 libx11-dev
 libxtst-dev
-x11-apps
-imagemagick
 gnuplot-nox
 "
 for part in "$@"; do
     case $part in
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
-        windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip dpkg-dev" ;;
+        windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
         *)

@@ -1,0 +1,75 @@
+# Shell helpers of the Windows tests under Wine; sourced, not run. Needs
+# DISPLAY (the tests run under tests/with-xvfb.sh) and WINEPREFIX, the
+# private Wine prefix of the Windows build directory.
+
+. "$(dirname "${BASH_SOURCE[0]}")/../gui-lib.sh"
+
+: "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the Windows build}"
+: "${DISPLAY:?run under an X server}"
+export WINEPREFIX DISPLAY
+export WINEARCH=win64
+# Wine's own diagnostics would mix with the programs' standard error; the
+# .NET and HTML engines are neither installed nor needed.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Makes the prefix once (about half a minute). The test's first Wine command
+# then starts the prefix's server with the test's DISPLAY (a server started
+# without it leaves the prefix unable to open windows); the test stops it
+# at its end (wine_stop), since its X server ends with it.
+wine_start() {
+    mkdir -p "$WINEPREFIX"
+    # A server left over from an earlier run talks to an X server that is
+    # gone.
+    wine_stop
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.ready" ]; then
+            wineboot -i >/dev/null 2>&1 || true
+            # A program that crashes ends with its status instead of
+            # waiting in the debugger's dialog.
+            wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+            wineserver -w
+            [ -f "$WINEPREFIX/system.reg" ] || {
+                echo "wine-lib: wineboot made no prefix in $WINEPREFIX" >&2
+                exit 1
+            }
+            touch "$WINEPREFIX/.ready"
+        fi
+    ) 9>"$WINEPREFIX.lock" || return 1
+}
+
+wine_stop() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+}
+
+# Standard output of a Windows program has CRLF line ends.
+strip_cr() { tr -d '\r' <"$1"; }
+
+# The program's standard error without freeglut's warning that Wine's
+# display device context has no screen size (harmless: the window size is
+# set explicitly).
+errors_of() {
+    strip_cr "$1" | grep -v -e '^freeglut (.*): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect$' \
+        -e "^This is quite likely caused by a bad '-display' parameter\$" || true
+}
+
+# The X window of the Windows program whose window title (argv[0], a
+# Windows path) is $1; empty if there is none.
+window_titled() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '\.exe$' 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+            echo "$w"
+            return 0
+        fi
+    done
+}
+
+# A screenshot of window $1 as a binary PPM in $2. Wine's X window is the
+# client area only, so grabbing the window (not the root) gives exactly the
+# program's pixels.
+grab() {
+    import -silent -window "$1" -depth 8 "ppm:$2" 2>/dev/null
+}
