@@ -144,7 +144,7 @@ TEST(VectorLanes, LimitNeverExceedsTheProcessor)
 {
     WidthGuard guard;
     EXPECT_EQ(lanes::limit(1), 1);
-    EXPECT_EQ(lanes::limit(3), 2);
+    EXPECT_EQ(lanes::limit(3), cpu::widestVectorWidth() >= 2 ? 2 : 1);
     EXPECT_EQ(lanes::limit(64), cpu::widestVectorWidth());
     EXPECT_EQ(lanes::current(), cpu::widestVectorWidth());
 }
