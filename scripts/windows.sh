@@ -96,7 +96,8 @@ build() {
     started=$(date +%s)
     cmake -S "$root" -B "$out" -G "Unix Makefiles" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DWINDOWS_DEPS_PREFIX="$prefix" -DBUILD_TESTING=OFF -DBUILD_GUI=ON >"$out/configure.log" 2>&1 ||
+        -DWINDOWS_DEPS_PREFIX="$prefix" -DBUILD_TESTING=OFF -DBUILD_GUI=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR="$([ -n "${CI:-}" ] && echo ON || echo OFF)" >"$out/configure.log" 2>&1 ||
         { cat "$out/configure.log" >&2; die "configuring the project failed"; }
     cmake --build "$out" -j "$jobs" --target flag glider simbench
     for exe in apps/flag/flag.exe apps/glider/glider.exe tools/simbench/simbench.exe; do

@@ -95,6 +95,10 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
         std::fflush(out);
     }
     if (!settings.csv) {
-        std::fprintf(out, "\npeak memory of the process (max RSS): %ld KiB\n", rss);
+        if (rss > 0) {
+            std::fprintf(out, "\npeak memory of the process (max RSS): %ld KiB\n", rss);
+        } else {
+            std::fputs("\npeak memory of the process (max RSS): n/a on this system\n", out);
+        }
     }
 }
