@@ -65,18 +65,14 @@ reference() {
 }
 
 # The status line that the program shows after STEP steps of the reference
-# path, with the height under the pilot from terrain TERRAIN ("-": the
-# generated one).
+# path REF over terrain TERRAIN ("-": the generated one), formatted by the
+# program's own code in the native checker.
 expected_status() {
-    local row h
+    local row
     row=$(awk -v s="$1" '$1 == s' "$2")
     [ -n "$row" ] || return 1
     # shellcheck disable=SC2086
-    set -- $row "$3"
-    h=$("$checker" height "$8" "$2" "$3") || return 1
-    awk -v s="$1" -v h="$h" -v x="$2" -v y="$3" -v z="$4" -v vx="$5" -v vy="$6" -v vz="$7" 'BEGIN {
-        printf "Time=%.2f Terrain=%s Pos=(%.1f, %.1f, %.1f) Vel=(%.1f, %.1f, %.1f)  Speed=%.1f\n",
-            s * 0.01, h, x, y, z, vx, vy, vz, sqrt(vx * vx + vy * vy + vz * vz) }'
+    "$checker" status "$3" $row
 }
 
 # The status line in the window now, or nothing.

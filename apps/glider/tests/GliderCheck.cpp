@@ -3,6 +3,10 @@
 //   glider_check height FILE|- X Y   prints the height that the program's
 //                                    terrain has under (X, Y), as the status
 //                                    line shows it ("-": the generated one)
+//   glider_check status FILE|- STEP X Y Z VX VY VZ
+//                                    prints the status line that the program
+//                                    shows after STEP steps with the pilot at
+//                                    (X, Y, Z) moving at (VX, VY, VZ)
 //   glider_check screenshot WINDOW-ID [OUT.ppm]
 //                                    grabs the window and checks that the
 //                                    terrain, the glider's sail and the red
@@ -16,18 +20,40 @@
 #include <string>
 
 #include "GliderScene.h"
+#include "StatusLine.h"
 #include "Terrain.h"
 #include "X11Screenshot.h"
 
 namespace {
 
+// The program's terrain from FILE, or the generated one for "-".
+Terrain* programTerrain(const char* file)
+{
+    return std::strcmp(file, "-") == 0 ? makeProgramFallbackTerrain() : loadProgramTerrain(file);
+}
+
 int height(const char* file, double x, double y)
 {
-    Terrain* t = std::strcmp(file, "-") == 0 ? makeProgramFallbackTerrain() : loadProgramTerrain(file);
+    Terrain* t = programTerrain(file);
     if (!t) {
         return 1;
     }
     std::printf("%0.1lf\n", t->heightAt(x, y));
+    delete t;
+    return 0;
+}
+
+// The line the program formats, from the same function and terrain.
+int status(const char* file, int step, const Vector3& position, const Vector3& velocity)
+{
+    Terrain* t = programTerrain(file);
+    if (!t) {
+        return 1;
+    }
+    char line[statusLineSize];
+    formatStatusLine(line, sizeof line, step, t->heightAt(position.x, position.y), position, velocity,
+                     velocity.length());
+    std::printf("%s\n", line);
     delete t;
     return 0;
 }
@@ -94,9 +120,15 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "height") == 0) {
         return height(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     }
+    if (argc == 10 && std::strcmp(argv[1], "status") == 0) {
+        auto number = [&](int k) { return std::strtod(argv[k], nullptr); };
+        return status(argv[2], std::atoi(argv[3]), Vector3(number(4), number(5), number(6)),
+                      Vector3(number(7), number(8), number(9)));
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "screenshot") == 0) {
         return screenshot(std::strtoul(argv[2], nullptr, 0), argc == 4 ? argv[3] : nullptr);
     }
-    std::fprintf(stderr, "usage: glider_check height FILE|- X Y | screenshot WINDOW-ID [OUT.ppm]\n");
+    std::fprintf(stderr, "usage: glider_check height FILE|- X Y | status FILE|- STEP X Y Z VX VY VZ |\n"
+                         "       screenshot WINDOW-ID [OUT.ppm]\n");
     return 2;
 }
