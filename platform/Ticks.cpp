@@ -39,6 +39,23 @@ TickSource currentSource = monotonicTicks;
 
 std::uint32_t tickCount() { return currentSource(); }
 
+std::uint64_t nanosecondCount()
+{
+#if defined(_WIN32)
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    const std::uint64_t c = static_cast<std::uint64_t>(count.QuadPart);
+    const std::uint64_t f = static_cast<std::uint64_t>(frequency.QuadPart);
+    return c / f * 1000000000u + c % f * 1000000000u / f;
+#else
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+#endif
+}
+
 void setTickSource(TickSource source) { currentSource = source ? source : monotonicTicks; }
 
 void sleepMilliseconds(std::uint32_t ms)

@@ -7,7 +7,8 @@
 // WebAssembly gets 1, the plain scalar code: there the two-double vectors
 // measured 2.3 to 2.7 times slower than scalar code under node, with or
 // without SIMD128. Every other platform gets 2 (AArch64's NEON holds two
-// doubles).
+// doubles). This is the widest width the processor can run; which of the
+// narrower ones is fastest is measured (physics/LaneWidth.h).
 namespace cpu {
 
 inline int widestVectorWidth()
@@ -22,4 +23,22 @@ inline int widestVectorWidth()
 #endif
 }
 
+// The processor's name as it gives it (on x86-64 the brand string, on Linux
+// otherwise the "model name" of /proc/cpuinfo), or "unknown processor".
+// Read once; never allocates after that.
+const char* processorModel();
+
 }  // namespace cpu
+
+// The instruction sets that the kernels of widths 8 and 4 are compiled for.
+// Put on a single function, so that the rest of the program still runs on
+// any processor of the architecture; whether the processor has them is
+// widestVectorWidth's answer. Elsewhere the kernels are built for the
+// baseline and never chosen.
+#if defined(__x86_64__)
+#define CPU_TARGET_WIDTH8 __attribute__((target("avx512f")))
+#define CPU_TARGET_WIDTH4 __attribute__((target("avx")))
+#else
+#define CPU_TARGET_WIDTH8
+#define CPU_TARGET_WIDTH4
+#endif
