@@ -7,15 +7,12 @@
 // bits. The build forbids fused multiply-add (-ffp-contract=off), so wider
 // instruction sets change only how many elements one instruction handles.
 //
-// The width is that of cpu::widestVectorWidth() (platform/VectorWidth.h):
-// on x86-64 chosen at run time, 8 doubles with AVX-512F, 4 with AVX, 2
-// otherwise; elsewhere 2. The code for widths 4 and 8 is compiled for
-// x86-64 only, where target attributes enable those instruction sets for
-// single functions.
+// Which width runs is chosen by measurement (LaneWidth.h), up to the widest
+// the processor has (platform/VectorWidth.h). The kernels of widths 4 and 8
+// carry the platform's target attributes, which enable those instruction
+// sets for single functions.
 
 #include <cstddef>
-
-#include "VectorWidth.h"
 
 namespace lanes {
 
@@ -24,59 +21,35 @@ struct Vec {
     typedef double type __attribute__((vector_size(8 * W)));
 };
 
-#if defined(__x86_64__)
-#define LANES_X86_DISPATCH 1
-#define LANES_TARGET_AVX512 __attribute__((target("avx512f")))
-#define LANES_TARGET_AVX __attribute__((target("avx")))
-#endif
-
 #define LANES_INLINE inline __attribute__((always_inline))
-
-namespace detail {
-// The width set by limit(); 0 until limit() is first called.
-inline int limitedWidth = 0;
-}  // namespace detail
-
-// The width the solvers use now: the processor's widest until limit() caps
-// it.
-inline int current()
-{
-    return detail::limitedWidth != 0 ? detail::limitedWidth : cpu::widestVectorWidth();
-}
-
-// Caps the width from now on: 1 runs the plain scalar code, 2, 4 or 8 the
-// vector code, never wider than the processor allows. Lets tests and the
-// benchmark compare the code paths on one machine. Returns the width in
-// force.
-inline int limit(int width)
-{
-    int w = 1;
-    while (w * 2 <= width && w * 2 <= cpu::widestVectorWidth()) {
-        w *= 2;
-    }
-    detail::limitedWidth = w;
-    return w;
-}
 
 typedef Vec<2>::type Pair;
 typedef Vec<4>::type Quad;
 
 // Sets lane j of out to lane I_j of a and b taken together: index i below
 // the number of lanes n picks a[i], index n + i picks b[i]. Only moves values,
-// so no bit changes. GCC spells this __builtin_shuffle with a mask vector,
-// Clang __builtin_shufflevector with constant arguments. (The result is
-// written through a reference: a function that returned a vector wider than
-// the baseline registers would draw ABI warnings.)
+// so no bit changes. (GCC has the builtin from version 12 on, Clang for
+// long. The result is written through a reference: a function that returned
+// a vector wider than the baseline registers would draw ABI warnings.)
 template <int... I, typename V>
 LANES_INLINE void shuffle(V& out, const V& a, const V& b)
 {
     static_assert(sizeof...(I) * sizeof(double) == sizeof(V), "one index per lane");
-#if defined(__clang__)
     out = __builtin_shufflevector(a, b, I...);
-#else
-    typedef long long Mask __attribute__((vector_size(sizeof(V))));
-    out = __builtin_shuffle(a, b, Mask{I...});
-#endif
+}
+
+typedef Vec<8>::type Octet;
+
+// An eight-lane vector from two four-lane ones, and its halves back.
+LANES_INLINE void join(Octet& out, const Quad& low, const Quad& high)
+{
+    out = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+template <int H>
+LANES_INLINE void half(Quad& out, const Octet& v)
+{
+    out = __builtin_shufflevector(v, v, 4 * H, 4 * H + 1, 4 * H + 2, 4 * H + 3);
 }
 
 // Unaligned loads and stores of whole vectors.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkRelaxation.h"
 #include "ParticleSystem.h"
 
 // Position-Verlet solver with rigid links enforced by relaxation. Velocities
@@ -45,25 +46,20 @@ private:
     void loadRelaxation();
     void relax();
 
-    // What the 55 relaxation passes read of every link, copied into flat
-    // arrays so that the passes follow no pointers. prepare sizes them; every
-    // step reloads them from links, so a restLength that a caller changed
-    // between steps is used from the next step on.
+    // What the relaxation passes read of every link, copied into flat arrays
+    // so that the passes follow no pointers (LinkRelaxation.h). prepare sizes
+    // them; every step reloads them from links, so a restLength that a
+    // caller changed between steps is used from the next step on.
     std::vector<int> linkEndA;
     std::vector<int> linkEndB;
     std::vector<double> linkRestLength;
     std::vector<double> linkInverseMassSum;
     std::vector<double> linkMassA;
     std::vector<double> linkMassB;
+    std::vector<unsigned char> linkEqualMasses;
     // 1 / linkCounts[i], or 0 for a particle without links.
     std::vector<double> correctionScale;
-    // During the relaxation: the new positions and the pass's corrections,
-    // four doubles per particle (x, y, z and a lane that nothing reads), so
-    // that one vector operation moves a whole point.
-    // Aligned to their size, so that no point straddles two cache lines.
-    struct alignas(32) Slot {
-        double v[4];
-    };
-    std::vector<Slot> relaxPositions;
-    std::vector<Slot> relaxCorrections;
+    // During the relaxation: the new positions and the pass's corrections.
+    std::vector<relaxation::Slot> relaxPositions;
+    std::vector<relaxation::Slot> relaxCorrections;
 };

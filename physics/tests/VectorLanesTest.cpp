@@ -9,16 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "SimdLanes.h"
+#include "LaneWidth.h"
+#include "VectorWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
 
 namespace {
 
-// Restores the widest width when a test ends.
+// Returns to the measured width when a test ends.
 struct WidthGuard {
-    ~WidthGuard() { lanes::limit(8); }
+    ~WidthGuard() { lanes::force(0); }
 };
 
 class Lcg {
@@ -75,13 +76,14 @@ struct MessyScene {
     template <typename AddEdge>
     void addEdges(AddEdge add)
     {
+        // First, so that they fall into the first group at every width.
+        add(p[4], p[5]);    // coincident ends
+        add(p[11], p[11]);  // one particle at both ends
+        add(p[6], p[7]);
         for (int i = 0; i + 1 < 37; ++i) {
             add(p[i], p[i + 1]);
             add(p[i], p[(i * 7 + 3) % 37]);
         }
-        add(p[4], p[5]);    // coincident ends
-        add(p[11], p[11]);  // one particle at both ends
-        add(p[6], p[7]);
     }
 };
 
@@ -118,35 +120,71 @@ const int widths[] = {2, 4, 8};
 TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
 {
     WidthGuard guard;
-    auto run = [](int width) {
-        lanes::limit(width);
-        MessyScene<VerletSystem> scene(9.81, 100);
-        scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
-        scene.system.addSpring(Spring(scene.p[2], scene.p[20], 40.0, 0.3));
-        scene.system.prepare();
-        std::vector<std::uint64_t> bits = record(scene, 20);
-        // Rest lengths changed between steps take effect in the next one.
-        for (RigidLink& l : scene.system.links) {
-            l.restLength *= 0.9;
+    // With random masses the links' ends weigh differently; with equal ones
+    // every group of links shares its division, coincident ends included.
+    for (bool equalMasses : {false, true}) {
+        SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
+        auto run = [equalMasses](int width) {
+            lanes::force(width);
+            MessyScene<VerletSystem> scene(9.81, 100);
+            if (equalMasses) {
+                for (Particle* q : scene.p) {
+                    q->mass = 0.7;
+                }
+            }
+            scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
+            scene.system.addSpring(Spring(scene.p[2], scene.p[20], 40.0, 0.3));
+            scene.system.prepare();
+            std::vector<std::uint64_t> bits = record(scene, 20);
+            // Rest lengths changed between steps take effect in the next one.
+            for (RigidLink& l : scene.system.links) {
+                l.restLength *= 0.9;
+            }
+            const std::vector<std::uint64_t> more = record(scene, 20);
+            bits.insert(bits.end(), more.begin(), more.end());
+            return bits;
+        };
+        const std::vector<std::uint64_t> scalar = run(1);
+        for (int width : widths) {
+            SCOPED_TRACE(width);
+            EXPECT_TRUE(run(width) == scalar);
         }
-        const std::vector<std::uint64_t> more = record(scene, 20);
-        bits.insert(bits.end(), more.begin(), more.end());
-        return bits;
-    };
-    const std::vector<std::uint64_t> scalar = run(1);
-    for (int width : widths) {
-        SCOPED_TRACE(width);
-        EXPECT_TRUE(run(width) == scalar);
     }
 }
 
-TEST(VectorLanes, LimitNeverExceedsTheProcessor)
+TEST(VectorLanes, ForcingNeverExceedsTheProcessor)
 {
     WidthGuard guard;
-    EXPECT_EQ(lanes::limit(1), 1);
-    EXPECT_EQ(lanes::limit(3), cpu::widestVectorWidth() >= 2 ? 2 : 1);
-    EXPECT_EQ(lanes::limit(64), cpu::widestVectorWidth());
+    EXPECT_EQ(lanes::force(1), 1);
+    EXPECT_EQ(lanes::current(), 1);
+    EXPECT_EQ(lanes::force(3), cpu::widestVectorWidth() >= 2 ? 2 : 1);
+    EXPECT_EQ(lanes::force(64), cpu::widestVectorWidth());
     EXPECT_EQ(lanes::current(), cpu::widestVectorWidth());
+    EXPECT_EQ(lanes::force(0), 0);
+    EXPECT_EQ(lanes::current(), lanes::calibration().chosen);
+}
+
+TEST(VectorLanes, CalibrationTimesEveryWidthAndKeepsTheFastest)
+{
+    const lanes::Calibration& c = lanes::calibration();
+    ASSERT_GE(c.count, 1);
+    double fastest = c.passMicroseconds[0];
+    for (int i = 0; i < c.count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.widths[i], 1 << i);
+        EXPECT_GT(c.passMicroseconds[i], 0.0);
+        if (c.passMicroseconds[i] < fastest) {
+            fastest = c.passMicroseconds[i];
+        }
+    }
+    EXPECT_EQ(c.widths[c.count - 1], cpu::widestVectorWidth());
+    for (int i = 0; i < c.count; ++i) {
+        if (c.widths[i] == c.chosen) {
+            EXPECT_EQ(c.passMicroseconds[i], fastest);
+        }
+    }
+    // Measured once: the same figures on every call.
+    EXPECT_EQ(&lanes::calibration(), &c);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "Benchmark.h"
 #include "Scenes.h"
-#include "SimdLanes.h"
+#include "LaneWidth.h"
 #include "Terrain.h"
 #include "GliderScene.h"
 #include "Trace.h"
@@ -31,8 +31,9 @@ const char* const usageText =
     "then flag B's, numbered on) or glider.\n"
     "The glider flies over the grayscale JPEG that --terrain names, loaded as\n"
     "the glider program loads terrain.jpg, or else over the generated terrain.\n"
-    "--lanes caps the solvers' vector width (1 = plain scalar code, 2, 4, 8):\n"
-    "every width must give the same trace, bit for bit.\n";
+    "The solvers' vector width is the fastest that a short measurement at\n"
+    "start-up finds; --lanes forces one (1 = plain scalar code, 2, 4, 8, at\n"
+    "most the processor's widest): every width gives the same trace, bit for bit.\n";
 
 int usageError(const std::string& message)
 {
@@ -167,12 +168,13 @@ int main(int argc, char** argv)
         if (!readCount("--lanes", lanesText, 1, width)) {
             return exitUsage;
         }
-        lanes::limit(width > 8 ? 8 : static_cast<int>(width));
+        lanes::force(width > 8 ? 8 : static_cast<int>(width));
     }
 
     if (positional.empty()) {
         BenchmarkSettings settings;
         settings.csv = csv;
+        settings.lanesForced = !lanesText.empty();
         long long value = 0;
         if (!repeatsText.empty()) {
             if (!readCount("--repeats", repeatsText, 1, value)) {

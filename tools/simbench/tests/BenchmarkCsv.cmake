@@ -1,5 +1,7 @@
 # A short benchmark run in CSV: every scene gets a row with positive
-# timings, and stepping allocated nothing on the heap.
+# timings, stepping allocated nothing on the heap, and every row names the
+# vector width in force, how it was chosen, the measured time of each width
+# the processor has and the processor. Then --lanes 1 forces the scalar code.
 #   -DSIMBENCH=path [-DEMULATOR="program args"]
 separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
 execute_process(COMMAND ${runner} "${SIMBENCH}" --csv --repeats 2 --steps 20
@@ -10,16 +12,48 @@ endif()
 string(REGEX REPLACE "\n$" "" out "${out}")
 string(REPLACE "\n" ";" lines "${out}")
 list(POP_FRONT lines header)
-if(NOT header STREQUAL "scene,clock_step,median_us,min_us,max_us,clock_steps_per_s,needed_per_s,realtime_factor,allocations,heap_peak_kib,max_rss_kib")
+if(NOT header STREQUAL "scene,clock_step,median_us,min_us,max_us,clock_steps_per_s,needed_per_s,realtime_factor,allocations,heap_peak_kib,max_rss_kib,width,width_by,width1_us,width2_us,width4_us,width8_us,processor")
     message(FATAL_ERROR "bad header: ${header}")
 endif()
+
+# Checks the width columns of a row's fields f: width in force, how chosen,
+# a time for width 1 and for the width in force.
+function(check_width_columns f expectedBy)
+    list(GET f 11 width)
+    list(GET f 12 by)
+    list(GET f 13 width1)
+    list(GET f 17 processor)
+    if(NOT width MATCHES "^(1|2|4|8)$" OR NOT by STREQUAL expectedBy)
+        message(FATAL_ERROR "bad width ${width} chosen by '${by}', expected '${expectedBy}'")
+    endif()
+    set(column 13)
+    foreach(w 1 2 4 8)
+        if(w EQUAL width)
+            list(GET f ${column} inForce)
+        endif()
+        math(EXPR column "${column} + 1")
+    endforeach()
+    foreach(us IN ITEMS "${width1}" "${inForce}")
+        if(NOT us MATCHES "^[0-9]+\\.[0-9]+$" OR us STREQUAL "0.00")
+            message(FATAL_ERROR "bad width time '${us}' in ${f}")
+        endif()
+    endforeach()
+    if(processor STREQUAL "")
+        message(FATAL_ERROR "no processor in ${f}")
+    endif()
+endfunction()
+
 set(scenes "")
 foreach(line IN LISTS lines)
+    # Empty fields (widths the processor lacks) must stay list elements.
     string(REPLACE "," ";" f "${line}")
+    string(REPLACE ";;" ";-;" f "${f}")
+    string(REPLACE ";;" ";-;" f "${f}")
     list(LENGTH f n)
-    if(NOT n EQUAL 11)
+    if(NOT n EQUAL 18)
         message(FATAL_ERROR "bad row: ${line}")
     endif()
+    check_width_columns("${f}" measured)
     list(GET f 0 scene)
     list(GET f 2 median)
     list(GET f 6 needed)
@@ -43,3 +77,18 @@ endforeach()
 if(NOT scenes STREQUAL "flag-links;flag-springs;flag;glider")
     message(FATAL_ERROR "scenes: ${scenes}")
 endif()
+
+execute_process(COMMAND ${runner} "${SIMBENCH}" --csv --repeats 1 --steps 2 --lanes 1
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench --csv --lanes 1 exited with ${rc}: ${err}")
+endif()
+string(REGEX MATCH "\nflag-links,[^\n]*" row "${out}")
+string(REPLACE "," ";" f "${row}")
+string(REPLACE ";;" ";-;" f "${f}")
+string(REPLACE ";;" ";-;" f "${f}")
+list(GET f 11 width)
+if(NOT width STREQUAL "1")
+    message(FATAL_ERROR "--lanes 1 ran at width ${width}: ${row}")
+endif()
+check_width_columns("${f}" forced)
