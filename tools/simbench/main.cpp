@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Benchmark.h"
+#include "Files.h"
 #include "Scenes.h"
 #include "SimdLanes.h"
 #include "Terrain.h"
@@ -104,9 +105,11 @@ Terrain* buildTerrain(const char* fileName)
     }
     // Checked here first so that the user learns why the file is unusable;
     // the glider program itself would silently fly over the fallback.
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = openFileForReading(fileName);
     if (!file) {
-        std::fprintf(stderr, "simbench: cannot read terrain file '%s': %s\n", fileName, std::strerror(errno));
+        std::fprintf(stderr, "simbench: cannot read terrain file '%s': %s\n", fileName,
+                     errno == EAGAIN ? "not a regular file (a FIFO, socket or device could block)"
+                                     : std::strerror(errno));
         return nullptr;
     }
     errno = 0;

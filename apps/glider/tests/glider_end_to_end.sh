@@ -154,4 +154,23 @@ expected="Time=0.00 Terrain=$terrain Pos=(0.0, 150.2, 134.6) Vel=(0.0, 0.0, 0.0)
 wait_for 'time_reached 0.5' || fail "the simulated time does not advance on the generated terrain"
 quit
 
+# --- A FIFO named terrain.jpg, which nobody writes to: no wait for a writer,
+# the same message and terrain as without the file ------------------------------
+mkdir "$work/fifo"
+mkfifo "$work/fifo/terrain.jpg"
+start "$work/fifo"
+[ "$(cat "$run/err")" = "Erreur : impossible d'ouvrir terrain.jpg" ] || fail "message for a FIFO"
+first=$(head -n1 "$run/status")
+[ "$first" = "$expected" ] || fail "first status line over a FIFO is '$first', expected '$expected'"
+quit
+
+# --- A directory named terrain.jpg: the decoder finds no data and ends the
+# program, status 1 ----------------------------------------------------------------
+mkdir -p "$work/directory/terrain.jpg"
+run=$work/directory
+status=0
+(cd "$run" && exec "$glider") >"$run/out" 2>"$run/err" || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status with a directory named terrain.jpg"
+grep -q "Empty input file" "$run/err" || fail "no decoder message for a directory"
+
 echo "glider end to end: all checks passed"
