@@ -28,8 +28,9 @@ const FlagSettings flagProgramSettings = {
 
 FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springStepsPerClockStep)
 {
-    // The program's start-up order: flag A, its solver, its wind, attach;
-    // then the spring solver and flag B, attach, wind; then both prepares.
+    // Each flag goes to a solver of its own, so neither half depends on the
+    // other; within a solver the particles are numbered in the order in
+    // which the flag adds them, and that numbering is what traces print.
     flagA = new Flag(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
     verletSystem = new VerletSystem(s.gravity, s.verletStepsPerSecond);
     verletSystem->setWind(s.wind);

@@ -37,9 +37,9 @@ struct FlagSettings {
 
 extern const FlagSettings flagProgramSettings;
 
-// The flag program's two flags and two solvers, built in the program's
-// start-up order and prepared: flag A on the Verlet solver with rigid
-// links, flag B on the spring solver. Owns all four objects.
+// The flag program's two flags and two solvers, built and prepared: flag A
+// on the Verlet solver with rigid links, flag B on the spring solver. Owns
+// all four objects.
 struct FlagScene {
     Flag* flagA;
     VerletSystem* verletSystem;

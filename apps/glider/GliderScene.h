@@ -41,9 +41,8 @@ Terrain* loadProgramTerrain(const char* fileName);
 Terrain* makeProgramFallbackTerrain();
 
 // The glider attached to its solver (gravity, rate, still air, the given
-// terrain), in the program's start-up order. Not yet prepared: the program
-// prepares the solver later in its start-up. Owns the glider and the solver,
-// never the terrain.
+// terrain). Not yet prepared: the program prepares the solver later in its
+// start-up. Owns the glider and the solver, never the terrain.
 struct GliderScene {
     Glider* glider;
     VerletSystem* solver;
