@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Vector3.h"
 
 class Flag;
@@ -41,10 +43,10 @@ extern const FlagSettings flagProgramSettings;
 // on the Verlet solver with rigid links, flag B on the spring solver. Owns
 // all four objects.
 struct FlagScene {
-    Flag* flagA;
-    VerletSystem* verletSystem;
-    SpringSystem* springSystem;
-    Flag* flagB;
+    std::unique_ptr<Flag> flagA;
+    std::unique_ptr<VerletSystem> verletSystem;
+    std::unique_ptr<SpringSystem> springSystem;
+    std::unique_ptr<Flag> flagB;
 
     explicit FlagScene(const FlagSettings& settings = flagProgramSettings);
     ~FlagScene();

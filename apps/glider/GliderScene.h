@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Vector3.h"
 
 class Glider;
@@ -44,8 +46,8 @@ Terrain* makeProgramFallbackTerrain();
 // terrain). Not yet prepared: the program prepares the solver later in its
 // start-up. Owns the glider and the solver, never the terrain.
 struct GliderScene {
-    Glider* glider;
-    VerletSystem* solver;
+    std::unique_ptr<Glider> glider;
+    std::unique_ptr<VerletSystem> solver;
 
     explicit GliderScene(const Terrain* terrain, const GliderSettings& settings = gliderProgramSettings);
     ~GliderScene();

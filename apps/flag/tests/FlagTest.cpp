@@ -228,7 +228,7 @@ TEST(Flag, ProgramSceneStaysOnItsPoles)
     for (int k = 0; k < 200; ++k) {
         scene.clockStep();
     }
-    for (const Flag* f : {scene.flagA, scene.flagB}) {
+    for (const Flag* f : {scene.flagA.get(), scene.flagB.get()}) {
         const double pole = f->at(0, 0).position.x;
         EXPECT_EQ(f->at(0, 0).position.z, z0);
         EXPECT_EQ(f->at(m, 0).position.z, z0 - height * m / (m + 1));
