@@ -12,23 +12,14 @@ glider=$(realpath "$1")
 probe=$(realpath "$2")
 checker=$(realpath "$3")
 data=$(realpath "$4")
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    stop_program "$pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+test_begin "glider end to end"
+show_failure() {
     for f in out err; do
-        echo "--- program std$f:" >&2
-        cat "$run/$f" >&2
+        echo "--- program std$f:"
+        cat "$run/$f"
     done
-    echo "--- last status lines:" >&2
-    tail -n 5 "$run/status" >&2
-    exit 1
+    echo "--- last status lines:"
+    tail -n 5 "$run/status"
 }
 
 # The simulation may run slower than real time on a loaded machine, hence
