@@ -2,9 +2,10 @@
 # must refuse and checks the exit status, that standard error explains the
 # refusal, and that nothing was written to standard output. -DFIFO=path
 # first makes a FIFO there that nobody writes to: the program must not wait
-# for a writer (it is killed after 60 s).
+# for a writer (it is killed after 60 s). -DSTDOUT=file sends standard
+# output there instead (/dev/full: every write fails).
 #   -DSIMBENCH=path [-DEMULATOR="program args"] -DARGS=a|b|c -DRC=2 -DMESSAGE=regex
-#   [-DPROGRAM=path] [-DFIFO=path]
+#   [-DPROGRAM=path] [-DFIFO=path] [-DSTDOUT=file]
 string(REPLACE "|" ";" args "${ARGS}")
 separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
 if(NOT DEFINED PROGRAM)
@@ -17,8 +18,14 @@ if(DEFINED FIFO)
         message(FATAL_ERROR "mkfifo ${FIFO} failed")
     endif()
 endif()
-execute_process(COMMAND ${runner} "${PROGRAM}" ${args}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+if(DEFINED STDOUT)
+    set(out "")
+    execute_process(COMMAND ${runner} "${PROGRAM}" ${args}
+        OUTPUT_FILE "${STDOUT}" ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+else()
+    execute_process(COMMAND ${runner} "${PROGRAM}" ${args}
+        OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+endif()
 if(DEFINED FIFO)
     file(REMOVE "${FIFO}")
 endif()
