@@ -2,9 +2,18 @@
 
 #include "Terrain.h"
 
+namespace {
+
+// Air drag of the aerodynamic triangles, in kg/m^3: a triangle of area A
+// crossed by the air at normal speed v receives a force of this times
+// v^2 times 2A, against the crossing.
+constexpr double airDragCoefficient = 1.294217666;
+
+}  // namespace
+
 ParticleSystem::ParticleSystem(double gravity_, int stepsPerSecond)
     : timeStep(1.0 / static_cast<double>(stepsPerSecond)), gravity(gravity_), wind(),
-      dragCoefficient(1.294217666), terrain(nullptr)
+      dragCoefficient(airDragCoefficient), terrain(nullptr)
 {
 }
 

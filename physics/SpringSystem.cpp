@@ -1,5 +1,13 @@
 #include "SpringSystem.h"
 
+namespace {
+
+// Ground friction, per step and without unit: the share of its horizontal
+// velocity that a particle in ground contact keeps.
+constexpr double groundVelocityKept = 0.979;
+
+}  // namespace
+
 SpringSystem::SpringSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
 
 SpringSystem::~SpringSystem() = default;
@@ -42,7 +50,7 @@ void SpringSystem::step()
         if (p.position.z <= h) {
             p.position.z = h;
             velocities[i].z = 0.0;
-            velocities[i] *= 0.979;
+            velocities[i] *= groundVelocityKept;
         }
     }
     for (const Anchor& a : anchors) {

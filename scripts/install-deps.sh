@@ -12,6 +12,7 @@
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for scripts/soak.sh
+#   record    ffmpeg for scripts/record-animations.sh
 # Every cross part also brings dpkg-dev, which unpacks the Debian source
 # packages of the libraries built for those targets.
 set -eu
@@ -43,8 +44,9 @@ for part in "$@"; do
         windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
+        record) PACKAGES="$PACKAGES ffmpeg" ;;
         *)
-            echo "$0: unknown part '$part' (aarch64, wasm, windows, fuzz or soak)" >&2
+            echo "$0: unknown part '$part' (aarch64, wasm, windows, fuzz, soak or record)" >&2
             exit 2
             ;;
     esac

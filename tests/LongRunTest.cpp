@@ -35,10 +35,7 @@ TEST(LongRun, TenThousandPressesOfEachArrowThenReset)
                 for (int s = 0; s < 3 && steps < 6000; ++s, ++steps) {
                     system.step();
                 }
-                const Vector3 pos = glider.pilot.position;
-                const Vector3 vel = system.velocityOf(glider.pilot);
-                const size_t n = formatStatusLine(line, sizeof line, steps, terrain->heightAt(pos.x, pos.y), pos,
-                                                  vel, vel.length());
+                const size_t n = formatSceneStatusLine(line, sizeof line, scene, *terrain, steps);
                 ASSERT_LT(n, sizeof line);
                 ASSERT_EQ(std::strlen(line), n);
             }

@@ -1,5 +1,7 @@
 # Shell helpers shared by the window tests; sourced, not run.
 
+. "$(dirname "${BASH_SOURCE[0]}")/test-lib.sh"
+
 # wait_for CONDITION [SECONDS]: polls a shell condition every 0.1 s until it
 # holds (status 0) or SECONDS (default $WAIT_SECONDS, else 30) have passed
 # (status 1). Window
@@ -14,11 +16,4 @@ wait_for() {
         sleep 0.1
     done
     return 1
-}
-
-# stop_program PID: ends a program under test if it still runs.
-stop_program() {
-    if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
-        kill "$1" 2>/dev/null
-    fi
 }

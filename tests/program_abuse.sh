@@ -17,21 +17,12 @@ keys=$4
 shift 5
 check=("$@")
 
-out=$(mktemp -d)
-pid=""
-cleanup() {
-    stop_program "$pid"
-    rm -rf "$out"
+test_begin "$kind abuse"
+out=$work
+show_failure() {
+    echo "--- program errors:"
+    head -c 20000 "$out/err"
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($kind): $*" >&2
-    echo "--- program errors:" >&2
-    head -c 20000 "$out/err" >&2
-    exit 1
-}
-
 
 title="$kind-abuse-$$"
 (cd "$workdir" && exec -a "$title" "$program") >"$out/out" 2>"$out/err" &

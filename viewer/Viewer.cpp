@@ -7,10 +7,13 @@
 
 #include "VerletSystem.h"
 
+const ViewerSettings flagViewerSettings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
+const ViewerSettings gliderViewerSettings = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f, nullptr, nullptr, nullptr};
+
 std::vector<Drawable*> drawables;
-float cameraDistance = 10.0f;
-float cameraElevation = 30.0f;
-float cameraAzimuth = -170.0f;
+float cameraDistance = startCameraDistance;
+float cameraElevation = startCameraElevation;
+float cameraAzimuth = startCameraAzimuth;
 CameraTarget cameraTarget = {0.0f, 0.0f, 0.0f};
 int dragMode = DragNone;
 int lastMouseX = 0;
@@ -23,7 +26,7 @@ namespace {
 // The running program's values; initViewer replaces them. The defaults are
 // the flag program's, so a test that reshapes without initViewer still gets
 // a sensible frustum.
-ViewerSettings settings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
+ViewerSettings settings = flagViewerSettings;
 
 }  // namespace
 
@@ -37,7 +40,7 @@ void initViewer(int* argc, char** argv, const ViewerSettings& s)
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(s.windowWidth, s.windowHeight);
-    glutInitWindowPosition(100, 100);
+    glutInitWindowPosition(windowX, windowY);
     glutCreateWindow(argv[0]);
 
     initRenderState();
@@ -66,9 +69,9 @@ void initRenderState()
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
 
-    cameraDistance = 10.0f;
-    cameraElevation = 30.0f;
-    cameraAzimuth = -170.0f;
+    cameraDistance = startCameraDistance;
+    cameraElevation = startCameraElevation;
+    cameraAzimuth = startCameraAzimuth;
     cameraTarget = {settings.targetX, settings.targetY, settings.targetZ};
     dragMode = DragNone;
 }

@@ -23,6 +23,18 @@ struct ViewerSettings {
     void (*overlay)();                          // null: no overlay
 };
 
+// The per-program table. The flag's entry carries the viewer's key echo;
+// the glider's leaves its keyboard handler and overlay to the program.
+extern const ViewerSettings flagViewerSettings;
+extern const ViewerSettings gliderViewerSettings;
+
+// Where the window opens, and the camera that every program starts with.
+constexpr int windowX = 100;
+constexpr int windowY = 100;
+constexpr float startCameraDistance = 10.0f;
+constexpr float startCameraElevation = 30.0f;  // degrees
+constexpr float startCameraAzimuth = -170.0f;  // degrees
+
 struct CameraTarget {
     float x;
     float y;

@@ -7,8 +7,10 @@ Flag::Flag(int n, int m, double x0, double y0, double z0, double width, double h
     : particles(static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1)),
       normals(static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1)), columns(n + 1), rows(m + 1)
 {
-    // Spacing divides by the point counts, and every particle gets the whole
-    // mass argument scaled by rows / columns: the cloth was tuned this way.
+    // Spacing divides by the point counts, not the cell counts, and every
+    // particle gets the whole mass argument times rows / columns, not a share
+    // of it: the cloth's motion, which the trace checksums hold, rests on
+    // exactly these values.
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             Particle& p = at(i, j);

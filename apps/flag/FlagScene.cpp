@@ -28,14 +28,17 @@ const FlagSettings flagProgramSettings = {
 
 FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springStepsPerClockStep)
 {
-    // The program's start-up order: flag A, its solver, its wind, attach;
-    // then the spring solver and flag B, attach, wind; then both prepares.
-    flagA = new Flag(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
-    verletSystem = new VerletSystem(s.gravity, s.verletStepsPerSecond);
+    // Each flag goes to a solver of its own, so neither half depends on the
+    // other; within a solver the particles are numbered in the order in
+    // which the flag adds them, and that numbering is what traces print.
+    flagA = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height,
+                                   s.mass);
+    verletSystem = std::make_unique<VerletSystem>(s.gravity, s.verletStepsPerSecond);
     verletSystem->setWind(s.wind);
     flagA->attachWithLinks(*verletSystem);
-    springSystem = new SpringSystem(s.gravity, s.springStepsPerSecond);
-    flagB = new Flag(s.cellColumns, s.cellRows, s.poleBX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
+    springSystem = std::make_unique<SpringSystem>(s.gravity, s.springStepsPerSecond);
+    flagB = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleBX, s.poleY, s.poleTopZ, s.width, s.height,
+                                   s.mass);
     flagB->attachWithSprings(*springSystem, s.springStiffness, s.springDamping);
     springSystem->setWind(s.wind);
     verletSystem->prepare();
@@ -44,10 +47,11 @@ FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springSt
 
 FlagScene::~FlagScene()
 {
-    delete flagA;
-    delete flagB;
-    delete verletSystem;
-    delete springSystem;
+    // The program's end order: both flags, then both solvers.
+    flagA.reset();
+    flagB.reset();
+    verletSystem.reset();
+    springSystem.reset();
 }
 
 void FlagScene::clockStep()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Vector3.h"
 
 class Flag;
@@ -37,14 +39,14 @@ struct FlagSettings {
 
 extern const FlagSettings flagProgramSettings;
 
-// The flag program's two flags and two solvers, built in the program's
-// start-up order and prepared: flag A on the Verlet solver with rigid
-// links, flag B on the spring solver. Owns all four objects.
+// The flag program's two flags and two solvers, built and prepared: flag A
+// on the Verlet solver with rigid links, flag B on the spring solver. Owns
+// all four objects.
 struct FlagScene {
-    Flag* flagA;
-    VerletSystem* verletSystem;
-    SpringSystem* springSystem;
-    Flag* flagB;
+    std::unique_ptr<Flag> flagA;
+    std::unique_ptr<VerletSystem> verletSystem;
+    std::unique_ptr<SpringSystem> springSystem;
+    std::unique_ptr<Flag> flagB;
 
     explicit FlagScene(const FlagSettings& settings = flagProgramSettings);
     ~FlagScene();

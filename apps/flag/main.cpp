@@ -40,8 +40,7 @@ int main(int argc, char** argv)
     registerDrawable(viewA);
     registerDrawable(viewB);
 
-    const ViewerSettings settings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
-    initViewer(&argc, argv, settings);
+    initViewer(&argc, argv, flagViewerSettings);
     glutIdleFunc(onIdle);
 
     // Start-up time must not turn into a burst of steps.

@@ -92,8 +92,9 @@ void Glider::attachTo(VerletSystem& solver)
 
     link(hangPoint, pilot);
 
-    // The nose (k = 0) gets its brace links a second time here; the duplicate
-    // is part of the tuned structure.
+    // The nose (k = 0) gets its brace links a second time here. The duplicate
+    // counts twice in every relaxation pass and so shapes the flight, which
+    // the trace checksums hold: keep it.
     for (int k = 0; k <= n / 2; ++k) {
         Particle& K = sail(2 * k, k);
         link(K, upperBrace);

@@ -37,8 +37,8 @@ Terrain* makeProgramFallbackTerrain()
 
 GliderScene::GliderScene(const Terrain* terrain, const GliderSettings& s)
 {
-    glider = new Glider(s.startPosition, s.span, s.chord, s.sailRows, s.sailMass, s.pilotMass);
-    solver = new VerletSystem(s.gravity, s.stepsPerSecond);
+    glider = std::make_unique<Glider>(s.startPosition, s.span, s.chord, s.sailRows, s.sailMass, s.pilotMass);
+    solver = std::make_unique<VerletSystem>(s.gravity, s.stepsPerSecond);
     solver->setWind(s.wind);
     solver->setTerrain(terrain);
     glider->attachTo(*solver);
@@ -46,8 +46,9 @@ GliderScene::GliderScene(const Terrain* terrain, const GliderSettings& s)
 
 GliderScene::~GliderScene()
 {
-    delete glider;
-    delete solver;
+    // The program's end order: the glider, then its solver.
+    glider.reset();
+    solver.reset();
 }
 
 void GliderScene::clockStep() { solver->step(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Vector3.h"
 
 class Glider;
@@ -41,12 +43,11 @@ Terrain* loadProgramTerrain(const char* fileName);
 Terrain* makeProgramFallbackTerrain();
 
 // The glider attached to its solver (gravity, rate, still air, the given
-// terrain), in the program's start-up order. Not yet prepared: the program
-// prepares the solver later in its start-up. Owns the glider and the solver,
-// never the terrain.
+// terrain). Not yet prepared: the program prepares the solver later in its
+// start-up. Owns the glider and the solver, never the terrain.
 struct GliderScene {
-    Glider* glider;
-    VerletSystem* solver;
+    std::unique_ptr<Glider> glider;
+    std::unique_ptr<VerletSystem> solver;
 
     explicit GliderScene(const Terrain* terrain, const GliderSettings& settings = gliderProgramSettings);
     ~GliderScene();

@@ -8,6 +8,7 @@
 
 #include <jpeglib.h>
 
+#include "Files.h"
 #include "Memory.h"
 #include "Terrain.h"
 
@@ -49,7 +50,9 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_decompress(&cinfo);
 
-    FILE* file = std::fopen(fileName, "rb");
+    // A FIFO or device named like the height map must not hang the start:
+    // it counts as a file that cannot be opened.
+    FILE* file = openFileForReading(fileName);
     if (!file) {
         std::fprintf(stderr, "Erreur : impossible d'ouvrir %s\n", fileName);
         jpeg_destroy_decompress(&cinfo);

@@ -62,12 +62,7 @@ void drawStatusLine()
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
 
-    const Vector3 vel = scene->solver->velocityOf(scene->glider->pilot);
-    const Vector3& pos = scene->glider->pilot.position;
-    const double h = terrain->heightAt(pos.x, pos.y);
-    const double speed = vel.length();
-    const std::size_t length =
-        formatStatusLine(statusLine, sizeof statusLine, stepCount, h, pos, vel, speed);
+    const std::size_t length = formatSceneStatusLine(statusLine, sizeof statusLine, *scene, *terrain, stepCount);
 
     glRasterPos3d(-5.1, -3.8, -10.0);
     for (std::size_t k = 0; k < length; ++k) {
@@ -135,17 +130,10 @@ int main(int argc, char** argv)
     registerDrawable(terrainView);
     registerDrawable(gliderView);
 
-    ViewerSettings settings{};
-    settings.windowWidth = 640;
-    settings.windowHeight = 480;
-    settings.nearPlane = 2.5;
-    settings.farPlane = 500.0;
-    settings.targetX = 0.0f;
-    settings.targetY = 0.0f;
-    settings.targetZ = 2.0f;
+    ViewerSettings settings = gliderViewerSettings;
     settings.keyboard = onGliderKey;
-    settings.specialKey = nullptr;  // the glider's own handler follows the clear colour below
     settings.overlay = drawStatusLine;
+    // No special-key handler here: the glider's own follows the clear colour below.
     initViewer(&argc, argv, settings);
 
     glClearColor(0.3f, 0.4f, 0.85f, 0.0f);

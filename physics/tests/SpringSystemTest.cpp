@@ -27,71 +27,53 @@ TEST(SpringSystem, FreeFallMovesWithTheNewVelocity)
     expectVector(s.forces[0], 0, 0, 0);  // cleared for the next step
 }
 
-TEST(SpringSystem, StretchedSpringPullsItsEnds)
-{
-    ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(0, 0, 0);
-    SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    Spring spring(a, b, 100.0, 0.0);
-    spring.restLength = 0.5;
-    s.addSpring(spring);
-    s.prepare();
-    s.computeForces();
-    expectVector(s.forces[0], 0, 0, -50);
-    expectVector(s.forces[1], 0, 0, 50);
-}
+// One spring between a and b, no gravity: the force on a after
+// computeForces; b always receives the opposite.
+struct SpringCase {
+    const char* name;
+    Vector3 a, b;            // positions when the spring is made
+    double restLength;       // < 0: the length at construction
+    double stiffness, damping;
+    Vector3 velocityA, velocityB;
+    bool collapse;           // a moved onto b after construction
+    Vector3 expectedOnA;
+};
 
-TEST(SpringSystem, SpringAtRestWithEqualVelocitiesExertsNothing)
+TEST(SpringSystem, SpringForceOnBothEnds)
 {
-    ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(1, 2, 3);
-    SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    s.addSpring(Spring(a, b, 100.0, 5.0));
-    s.prepare();
-    s.velocities[0] = Vector3(1, -2, 3);
-    s.velocities[1] = Vector3(1, -2, 3);
-    s.computeForces();
-    expectVector(s.forces[0], 0, 0, 0);
-    expectVector(s.forces[1], 0, 0, 0);
-}
-
-TEST(SpringSystem, DampingActsOnlyAlongTheSpring)
-{
-    ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(0, 0, 0);
-    SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    s.addSpring(Spring(a, b, 100.0, 2.0));
-    s.prepare();
-    s.velocities[0] = Vector3(7, 0, 3);  // sideways part must not count
-    s.computeForces();
-    // f = (2 / 1) * dot((7, 0, 3), (0, 0, 1)) = 6
-    expectVector(s.forces[0], 0, 0, -6);
-    expectVector(s.forces[1], 0, 0, 6);
-}
-
-TEST(SpringSystem, CoincidentSpringEndsGiveNoForce)
-{
-    ParticlePool pool;
-    Particle* a = pool.add(1, 1, 1);
-    Particle* b = pool.add(0, 0, 0);
-    SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    s.addSpring(Spring(a, b, 100.0, 1.0));
-    s.prepare();
-    a->position = b->position;
-    s.computeForces();
-    expectVector(s.forces[0], 0, 0, 0);
-    expectVector(s.forces[1], 0, 0, 0);
+    const SpringCase cases[] = {
+        // L = 1, rest 0.5: F = 100 * 0.5 along d = a - b; a is pulled down.
+        {"stretched spring pulls its ends", {0, 0, 1}, {0, 0, 0}, 0.5, 100.0, 0.0, {}, {}, false, {0, 0, -50}},
+        {"at rest with equal velocities", {0, 0, 1}, {1, 2, 3}, -1, 100.0, 5.0, {1, -2, 3}, {1, -2, 3}, false,
+         {0, 0, 0}},
+        // f = (2 / 1) * dot((7, 0, 3), (0, 0, 1)) = 6: the sideways part does not count.
+        {"damping acts only along the spring", {0, 0, 1}, {0, 0, 0}, -1, 100.0, 2.0, {7, 0, 3}, {}, false,
+         {0, 0, -6}},
+        {"coincident ends give no force", {1, 1, 1}, {0, 0, 0}, -1, 100.0, 1.0, {}, {}, true, {0, 0, 0}},
+    };
+    for (const SpringCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticlePool pool;
+        Particle* a = pool.add(c.a.x, c.a.y, c.a.z);
+        Particle* b = pool.add(c.b.x, c.b.y, c.b.z);
+        SpringSystem s(0.0, 1000);
+        s.addParticle(a);
+        s.addParticle(b);
+        Spring spring(a, b, c.stiffness, c.damping);
+        if (c.restLength >= 0) {
+            spring.restLength = c.restLength;
+        }
+        s.addSpring(spring);
+        s.prepare();
+        s.velocities[0] = c.velocityA;
+        s.velocities[1] = c.velocityB;
+        if (c.collapse) {
+            a->position = b->position;
+        }
+        s.computeForces();
+        expectVector(s.forces[0], c.expectedOnA.x, c.expectedOnA.y, c.expectedOnA.z);
+        expectVector(s.forces[1], -c.expectedOnA.x, -c.expectedOnA.y, -c.expectedOnA.z);
+    }
 }
 
 struct TriangleCase {

@@ -8,17 +8,13 @@ set -u
 flag=$(realpath "$1")
 checker=$2
 keep=${3:-}
-work=$(mktemp -d)
-pid=""
-trap 'stop_program "$pid"; wine_stop; rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/out" >&2
-    echo "--- program errors:" >&2
-    cat "$work/err" >&2
-    exit 1
+test_begin "flag.exe under Wine"
+test_cleanup() { wine_stop; }
+show_failure() {
+    echo "--- program output:"
+    cat "$work/out"
+    echo "--- program errors:"
+    cat "$work/err"
 }
 
 wine_start || exit 1

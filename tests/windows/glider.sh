@@ -26,23 +26,19 @@ simbench=$5
 keep=${6:-}
 folder=$(dirname "$glider")
 terrain=$folder/terrain.jpg
-work=$(mktemp -d)
-pid=""
+test_begin "glider.exe under Wine"
 run=""
-trap 'stop_program "$pid"; wine_stop; rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+test_cleanup() { wine_stop; }
+show_failure() {
     if [ -n "$run" ]; then
-        echo "--- program output:" >&2
-        cat "$run.out" >&2
-        echo "--- program errors:" >&2
-        cat "$run.err" >&2
-        echo "--- status line read last: $(cat "$work/status" 2>/dev/null)" >&2
+        echo "--- program output:"
+        cat "$run.out"
+        echo "--- program errors:"
+        cat "$run.err"
+        echo "--- status line read last: $(cat "$work/status" 2>/dev/null)"
         [ -f "$work/shot.ppm" ] && cp "$work/shot.ppm" "${TMPDIR:-/tmp}/glider-wine-failed.ppm" &&
-            echo "--- screenshot kept as ${TMPDIR:-/tmp}/glider-wine-failed.ppm" >&2
+            echo "--- screenshot kept as ${TMPDIR:-/tmp}/glider-wine-failed.ppm"
     fi
-    exit 1
 }
 
 # The simulation may run slower than real time on a loaded machine.

@@ -10,8 +10,8 @@ set -u
 native=$1
 windows=$2
 jpeg=$(realpath "$3")
-work=$(mktemp -d)
-trap 'wine_stop; rm -rf "$work"' EXIT
+test_begin "simbench.exe traces under Wine"
+test_cleanup() { wine_stop; }
 wine_start || exit 1
 jpeg_windows=$(winepath -w "$jpeg")
 
@@ -54,10 +54,8 @@ for width in 4 2 1; do
     compare "flag-links-lanes$width" flag-links 500 5 --lanes "$width"
 done
 compare flag-springs flag-springs 500 5
-# The two flags of the flag program together, where simbench offers it.
-if "$native" trace flag 0 >/dev/null 2>&1; then
-    compare flag flag 500 5
-fi
+# The two flags of the flag program together.
+compare flag flag 500 5
 # The generated terrain's heights come from sin(), which the Windows build
 # takes from MinGW-w64's runtime, not from glibc.
 compare glider-generated glider 1000 10

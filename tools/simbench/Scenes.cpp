@@ -25,13 +25,13 @@ struct FlagProgram : Scene {
     {
         switch (part) {
         case Part::LinksOnly:
-            return {scene.verletSystem};
+            return {scene.verletSystem.get()};
         case Part::SpringsOnly:
-            return {scene.springSystem};
+            return {scene.springSystem.get()};
         case Part::Both:
             break;
         }
-        return {scene.verletSystem, scene.springSystem};
+        return {scene.verletSystem.get(), scene.springSystem.get()};
     }
     void clockStep() override
     {
@@ -54,7 +54,7 @@ struct GliderFlight : Scene {
     GliderScene scene;
 
     explicit GliderFlight(const Terrain* terrain) : scene(terrain) { scene.solver->prepare(); }
-    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene.solver}; }
+    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene.solver.get()}; }
     void clockStep() override { scene.clockStep(); }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Benchmark.h"
+#include "Files.h"
 #include "Scenes.h"
 #include "LaneWidth.h"
 #include "Terrain.h"
@@ -98,16 +99,18 @@ bool readCount(const char* what, const std::string& text, long long minimum, lon
 
 // The glider's ground: the named file through the program's own loader and
 // settings, or the program's generated fallback.
-Terrain* buildTerrain(const char* fileName)
+std::unique_ptr<Terrain> buildTerrain(const char* fileName)
 {
     if (!fileName) {
-        return makeProgramFallbackTerrain();
+        return std::unique_ptr<Terrain>(makeProgramFallbackTerrain());
     }
     // Checked here first so that the user learns why the file is unusable;
     // the glider program itself would silently fly over the fallback.
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = openFileForReading(fileName);
     if (!file) {
-        std::fprintf(stderr, "simbench: cannot read terrain file '%s': %s\n", fileName, std::strerror(errno));
+        std::fprintf(stderr, "simbench: cannot read terrain file '%s': %s\n", fileName,
+                     errno == EAGAIN ? "not a regular file (a FIFO, socket or device could block)"
+                                     : std::strerror(errno));
         return nullptr;
     }
     errno = 0;
@@ -119,7 +122,7 @@ Terrain* buildTerrain(const char* fileName)
                      readError ? std::strerror(readError) : "the file is empty");
         return nullptr;
     }
-    Terrain* terrain = loadProgramTerrain(fileName);
+    std::unique_ptr<Terrain> terrain(loadProgramTerrain(fileName));
     if (!terrain) {
         // The loader has said why on standard error.
         std::fprintf(stderr, "simbench: no terrain from '%s'\n", fileName);
@@ -191,7 +194,7 @@ int main(int argc, char** argv)
             }
             settings.steps = value;
         }
-        std::unique_ptr<Terrain> terrain(buildTerrain(terrainFile));
+        const std::unique_ptr<Terrain> terrain = buildTerrain(terrainFile);
         if (!terrain) {
             return exitFailure;
         }
@@ -226,7 +229,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Terrain> terrain;
     if (info->usesTerrain) {
-        terrain.reset(buildTerrain(terrainFile));
+        terrain = buildTerrain(terrainFile);
         if (!terrain) {
             return exitFailure;
         }

@@ -20,8 +20,6 @@
 
 namespace {
 
-const ViewerSettings flagSettings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
-
 using Matrix = std::array<double, 16>;  // column-major, as the GL stores it
 
 Matrix currentMatrix(GLenum which)
@@ -85,13 +83,15 @@ void setCamera(float distance, float elevation, float azimuth)
     cameraAzimuth = azimuth;
 }
 
+void resetCamera() { setCamera(startCameraDistance, startCameraElevation, startCameraAzimuth); }
+
 class ViewerInput : public ::testing::Test {
 protected:
     XInput in;
 
     void SetUp() override
     {
-        setCamera(10.0f, 30.0f, -170.0f);
+        resetCamera();
         ASSERT_EQ(dragMode, DragNone);
     }
     void TearDown() override
@@ -272,7 +272,7 @@ TEST(ViewerDisplay, DrawablesSeeTheCameraInTheProjection)
         cameraTarget = {c.target[0], c.target[1], c.target[2]};
         onDisplay();
         const OrbitCamera camera = {c.distance, c.elevation, c.azimuth, {c.target[0], c.target[1], c.target[2]},
-                                    flagSettings.nearPlane, flagSettings.farPlane};
+                                    flagViewerSettings.nearPlane, flagViewerSettings.farPlane};
         const Matrix expected = cameraMatrix(camera, w, h);
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(probe.projection[i], expected[i], 1e-4 * (1.0 + std::fabs(expected[i]))) << "element " << i;
@@ -286,7 +286,7 @@ TEST(ViewerDisplay, DrawablesSeeTheCameraInTheProjection)
     }
     drawOverlay = nullptr;
     cameraTarget = {0, 0, 0};
-    setCamera(10, 30, -170);
+    resetCamera();
 }
 
 TEST(ViewerDisplay, LightStaysFixedInTheWorld)
@@ -301,7 +301,7 @@ TEST(ViewerDisplay, LightStaysFixedInTheWorld)
         EXPECT_EQ(position[2], 400.0f);
         EXPECT_EQ(position[3], 1.0f);
     }
-    setCamera(10, 30, -170);
+    resetCamera();
 }
 
 // --- Debug drawing ---------------------------------------------------------
@@ -454,7 +454,7 @@ TEST_F(DebugDrawTest, DisplayDrawsTheDebugViewOnlyWhenSet)
     prims = capture(onDisplay);
     debugSystem = nullptr;
     probe.passThrough = false;
-    setCamera(10, 30, -170);
+    resetCamera();
     // Drawables first, then the debug view: 4 points and 1 line.
     ASSERT_EQ(prims.size(), 1u + 4u + 1u);
     EXPECT_EQ(prims[0].kind, Kind::PassThrough);
@@ -483,13 +483,43 @@ TEST(ViewerState, InitialCameraAndRenderState)
                 initial.depthTest);
 }
 
+// Both programs' entries of the per-program table.
+TEST(ViewerState, PerProgramWindowsAndCameras)
+{
+    const struct {
+        const char* program;
+        const ViewerSettings& settings;
+        int width, height;
+        double nearPlane, farPlane;
+        float target[3];
+    } cases[] = {
+        {"flag", flagViewerSettings, 800, 600, 2.0, 400.0, {0, 0, 0}},
+        {"glider", gliderViewerSettings, 640, 480, 2.5, 500.0, {0, 0, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(c.settings.windowWidth, c.width);
+        EXPECT_EQ(c.settings.windowHeight, c.height);
+        EXPECT_EQ(c.settings.nearPlane, c.nearPlane);
+        EXPECT_EQ(c.settings.farPlane, c.farPlane);
+        EXPECT_EQ(c.settings.targetX, c.target[0]);
+        EXPECT_EQ(c.settings.targetY, c.target[1]);
+        EXPECT_EQ(c.settings.targetZ, c.target[2]);
+    }
+    EXPECT_EQ(flagViewerSettings.keyboard, &onKeyboard);
+    EXPECT_EQ(flagViewerSettings.specialKey, &onSpecialKey);
+    EXPECT_EQ(flagViewerSettings.overlay, nullptr);
+    EXPECT_EQ(glutGet(GLUT_INIT_WINDOW_X), 100);
+    EXPECT_EQ(glutGet(GLUT_INIT_WINDOW_Y), 100);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     registerDrawable(&probe);
-    initViewer(&argc, argv, flagSettings);
+    initViewer(&argc, argv, flagViewerSettings);
 
     initial = {cameraDistance,
                cameraElevation,

@@ -224,35 +224,26 @@ TEST(Flag, DegenerateCellsKeepNormalsFinite)
 // flags stay finite, anchored at the pole and within reach of it.
 TEST(Flag, ProgramSceneStaysOnItsPoles)
 {
-    Flag flagA(20, 12, 0, 0, 2.5, 1.25, 0.75, 0.027);
-    VerletSystem verlet(9.81, 100);
-    verlet.setWind(Vector3(9, 0.5, 0.2));
-    flagA.attachWithLinks(verlet);
-    SpringSystem springs(9.81, 1000);
-    Flag flagB(20, 12, 2, 0, 2.5, 1.25, 0.75, 0.027);
-    flagB.attachWithSprings(springs, 500, 0.1);
-    springs.setWind(Vector3(9, 0.5, 0.2));
-    verlet.prepare();
-    springs.prepare();
+    FlagScene scene;
     for (int k = 0; k < 200; ++k) {
-        verlet.step();
-        for (int j = 0; j < 10; ++j) {
-            springs.step();
-        }
+        scene.clockStep();
     }
-    for (const Flag* f : {&flagA, &flagB}) {
+    for (const Flag* f : {scene.flagA.get(), scene.flagB.get()}) {
         const double pole = f->at(0, 0).position.x;
-        EXPECT_EQ(f->at(0, 0).position.z, 2.5);
-        EXPECT_EQ(f->at(12, 0).position.z, 2.5 - 0.75 * 12 / 13);
+        EXPECT_EQ(f->at(0, 0).position.z, z0);
+        EXPECT_EQ(f->at(m, 0).position.z, z0 - height * m / (m + 1));
         for (const Particle& p : f->particles) {
             ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z));
-            // The cloth is 1.25 x 0.75 and stretches little.
-            EXPECT_LT(p.position.distanceTo(Vector3(pole, 0, 2.5)), 1.6);
+            // The cloth stretches little.
+            EXPECT_LT(p.position.distanceTo(Vector3(pole, settings.poleY, z0)), 1.6);
             EXPECT_GE(p.position.z, 0.0);
         }
         // The wind along +x has blown the free edge out to the +x side.
-        EXPECT_GT(f->at(6, 20).position.x, pole + 0.8);
+        EXPECT_GT(f->at(m / 2, n).position.x, pole + 0.8);
     }
+    // Each flag on its own pole.
+    EXPECT_EQ(scene.flagA->at(0, 0).position.x, settings.poleAX);
+    EXPECT_EQ(scene.flagB->at(0, 0).position.x, settings.poleBX);
 }
 
 }  // namespace

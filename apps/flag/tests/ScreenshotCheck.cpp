@@ -11,12 +11,19 @@
 #include <string>
 
 #include "CameraProjection.h"
+#include "Viewer.h"
 #include "X11Screenshot.h"
 
 namespace {
 
 // The camera the program starts with.
-const OrbitCamera startCamera = {10.0, 30.0, -170.0, {0.0, 0.0, 0.0}, 2.0, 400.0};
+const ViewerSettings& flagView = flagViewerSettings;
+const OrbitCamera startCamera = {startCameraDistance,
+                                 startCameraElevation,
+                                 startCameraAzimuth,
+                                 {flagView.targetX, flagView.targetY, flagView.targetZ},
+                                 flagView.nearPlane,
+                                 flagView.farPlane};
 
 bool isGrey(const Rgb& c) { return std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16 && c.r > 60; }
 // The poles are (0.7, 0.7, 0.9): blue clearly above red and green.

@@ -7,23 +7,13 @@ set -u
 
 flag=$1
 checker=$2
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    stop_program "$pid"
-    rm -rf "$work"
+test_begin "flag end to end"
+show_failure() {
+    echo "--- program output:"
+    cat "$work/out"
+    echo "--- program errors:"
+    cat "$work/err"
 }
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$work/out" >&2
-    echo "--- program errors:" >&2
-    cat "$work/err" >&2
-    exit 1
-}
-
 
 # A distinctive argv[0]: the window title must be exactly this.
 title="flag-under-test-$$"

@@ -22,6 +22,7 @@
 #include "GliderScene.h"
 #include "StatusLine.h"
 #include "Terrain.h"
+#include "VerletSystem.h"
 #include "X11Screenshot.h"
 
 namespace {
@@ -50,9 +51,11 @@ int status(const char* file, int step, const Vector3& position, const Vector3& v
     if (!t) {
         return 1;
     }
+    // The program's solver, for its time step.
+    const GliderScene scene(t);
     char line[statusLineSize];
-    formatStatusLine(line, sizeof line, step, t->heightAt(position.x, position.y), position, velocity,
-                     velocity.length());
+    formatStatusLine(line, sizeof line, step, scene.solver->timeStep, t->heightAt(position.x, position.y), position,
+                     velocity, velocity.length());
     std::printf("%s\n", line);
     delete t;
     return 0;

@@ -1,3 +1,6 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +219,48 @@ TEST_F(TerrainFiles, UnusableFilesAreReportedAndGiveNoTerrain)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, c.message);
     }
+}
+
+// Names that a plain open or read could wait on for good: a FIFO without a
+// writer, a socket, a character device. Each counts as a file that cannot be
+// opened, at once. A directory still reaches the decoder, which finds it
+// empty and ends the process.
+TEST_F(TerrainFiles, FilesThatCouldBlockAreNotOpened)
+{
+    const std::string fifo = path("fifo.jpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketFile = path("socket.jpg");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketFile.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketFile.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    const std::string directory = dir + "/directory.jpg";
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+
+    const struct {
+        const char* what;
+        std::string file;
+        int status;  // 0: no terrain and no decoding
+        std::string message;
+    } cases[] = {
+        {"FIFO", fifo, 0, "Erreur : impossible d'ouvrir " + fifo + "\n"},
+        {"socket", socketFile, 0, "Erreur : impossible d'ouvrir " + socketFile + "\n"},
+        {"character device", "/dev/zero", 0, "Erreur : impossible d'ouvrir /dev/zero\n"},
+        {"directory", directory, 1, "Empty input file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The child is killed after 60 s: a hang fails the case.
+        const ChildResult r = inChild([&c] { return loadTerrain(c.file.c_str(), 1.0, 0.1) == nullptr ? 0 : 3; });
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    close(listener);
+    rmdir(directory.c_str());
 }
 
 TEST_F(TerrainFiles, DamagedFilesEndTheProcessOrKeepThePartialImage)

@@ -12,23 +12,14 @@ glider=$(realpath "$1")
 probe=$(realpath "$2")
 checker=$(realpath "$3")
 data=$(realpath "$4")
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    stop_program "$pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+test_begin "glider end to end"
+show_failure() {
     for f in out err; do
-        echo "--- program std$f:" >&2
-        cat "$run/$f" >&2
+        echo "--- program std$f:"
+        cat "$run/$f"
     done
-    echo "--- last status lines:" >&2
-    tail -n 5 "$run/status" >&2
-    exit 1
+    echo "--- last status lines:"
+    tail -n 5 "$run/status"
 }
 
 # The simulation may run slower than real time on a loaded machine, hence
@@ -153,5 +144,24 @@ expected="Time=0.00 Terrain=$terrain Pos=(0.0, 150.2, 134.6) Vel=(0.0, 0.0, 0.0)
 [ "$first" = "$expected" ] || fail "first status line is '$first', expected '$expected'"
 wait_for 'time_reached 0.5' || fail "the simulated time does not advance on the generated terrain"
 quit
+
+# --- A FIFO named terrain.jpg, which nobody writes to: no wait for a writer,
+# the same message and terrain as without the file ------------------------------
+mkdir "$work/fifo"
+mkfifo "$work/fifo/terrain.jpg"
+start "$work/fifo"
+[ "$(cat "$run/err")" = "Erreur : impossible d'ouvrir terrain.jpg" ] || fail "message for a FIFO"
+first=$(head -n1 "$run/status")
+[ "$first" = "$expected" ] || fail "first status line over a FIFO is '$first', expected '$expected'"
+quit
+
+# --- A directory named terrain.jpg: the decoder finds no data and ends the
+# program, status 1 ----------------------------------------------------------------
+mkdir -p "$work/directory/terrain.jpg"
+run=$work/directory
+status=0
+(cd "$run" && exec "$glider") >"$run/out" 2>"$run/err" || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status with a directory named terrain.jpg"
+grep -q "Empty input file" "$run/err" || fail "no decoder message for a directory"
 
 echo "glider end to end: all checks passed"

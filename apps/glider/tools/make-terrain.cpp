@@ -118,19 +118,57 @@ bool writeHeightMap(const char* fileName, int size, const std::vector<double>& h
     return writeJpeg(fileName, size, size, 1, grey, options);
 }
 
+// Whole decimal numbers from `minimum` to `maximum`: "12", not "", "+12",
+// "0x10", "12abc" or " 12", which atoi and strtoul would take in part.
+bool readNumber(const char* text, unsigned long minimum, unsigned long maximum, unsigned long& value)
+{
+    if (*text == '\0') {
+        return false;
+    }
+    unsigned long v = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return false;
+        }
+        const unsigned long digit = static_cast<unsigned long>(*c - '0');
+        if (v > (maximum - digit) / 10) {
+            return false;
+        }
+        v = v * 10 + digit;
+    }
+    value = v;
+    return v >= minimum;
+}
+
+int usage(const char* problem)
+{
+    if (problem) {
+        std::fprintf(stderr, "make-terrain: %s\n", problem);
+    }
+    std::fprintf(stderr, "usage: make-terrain OUTPUT.jpg [SIZE [SEED]]\n"
+                         "  SIZE: width and height in pixels, 2 to 4096 (default 256)\n"
+                         "  SEED: a whole number from 0 to 4294967295 (default 7)\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: make-terrain OUTPUT.jpg [SIZE [SEED]]\n");
-        return 2;
+        return usage(nullptr);
     }
-    const int size = argc > 2 ? std::atoi(argv[2]) : 256;
-    const std::uint32_t seed = argc > 3 ? static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 7u;
-    if (size < 2 || size > 4096) {
-        std::fprintf(stderr, "make-terrain: SIZE must be between 2 and 4096\n");
-        return 2;
+    unsigned long size = 256;
+    unsigned long seed = 7;
+    if (argc > 2 && !readNumber(argv[2], 2, 4096, size)) {
+        return usage("SIZE must be a whole number from 2 to 4096");
     }
-    return writeHeightMap(argv[1], size, landscape(size, seed)) ? 0 : 1;
+    if (argc > 3 && !readNumber(argv[3], 0, 4294967295ul, seed)) {
+        return usage("SEED must be a whole number from 0 to 4294967295");
+    }
+    if (!writeHeightMap(argv[1], static_cast<int>(size), landscape(static_cast<int>(size), static_cast<std::uint32_t>(seed)))) {
+        std::fprintf(stderr, "make-terrain: could not write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
 }
