@@ -5,6 +5,7 @@
 
 #include <GL/glut.h>
 
+#include "Lighting.h"
 #include "VerletSystem.h"
 
 std::vector<Drawable*> drawables;
@@ -54,7 +55,6 @@ void initViewer(int* argc, char** argv, const ViewerSettings& s)
 
 void initRenderState()
 {
-    const GLfloat lightPosition[4] = {-400.0f, 400.0f, 400.0f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
     glEnable(GL_LIGHTING);

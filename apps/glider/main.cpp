@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 
 #include "Glider.h"
+#include "GliderGeometry.h"
 #include "GliderScene.h"
 #include "GliderView.h"
 #include "Memory.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
     settings.overlay = drawStatusLine;
     initViewer(&argc, argv, settings);
 
-    glClearColor(0.3f, 0.4f, 0.85f, 0.0f);
+    glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
     glutSpecialFunc(onGliderSpecialKey);
     glutIdleFunc(onGliderIdle);
 

@@ -24,6 +24,7 @@
 #include "FlagView.h"
 #include "GlRecorder.h"
 #include "Glider.h"
+#include "GliderGeometry.h"
 #include "GliderScene.h"
 #include "GliderView.h"
 #include "PngWriter.h"
@@ -220,7 +221,7 @@ int main(int argc, char** argv)
     glrecord::beginSection("set-up");
     initViewer(&glutArgc, glutArgv, settings);
     if (gliderScene) {
-        glClearColor(0.3f, 0.4f, 0.85f, 0.0f);
+        glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
         gliderScene->solver->prepare();
     }
     glrecord::stop();
