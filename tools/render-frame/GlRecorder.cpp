@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,74 @@ std::uint64_t hashText(const std::string& text)
         h *= 1099511628211ull;
     }
     return h;
+}
+
+std::vector<RecordedVertex> recordedVertices(const std::string& text)
+{
+    std::vector<RecordedVertex> out;
+    RecordedVertex current{};
+    current.primitive = -1;
+    current.normal[2] = 1.0f;
+    current.colour[0] = current.colour[1] = current.colour[2] = 1.0f;
+    std::vector<std::array<double, 3>> stack;
+    std::array<double, 3> offset = {0.0, 0.0, 0.0};
+    int place = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        line.erase(0, line.find_first_not_of(' '));
+        const char* l = line.c_str();
+        double x = 0, y = 0, z = 0;
+        float nx = 0, ny = 0, nz = 0;
+        int index = 0;
+        if (std::sscanf(l, "glBegin(0x%x)", &current.mode) == 1 ||
+            std::sscanf(l, "glDrawElements(0x%x", &current.mode) == 1 ||
+            std::sscanf(l, "glDrawArrays(0x%x", &current.mode) == 1) {
+            current.primitive += 1;
+            place = 0;
+        } else if (std::sscanf(l, "glNormal3%*1[fd](%lf, %lf, %lf)", &x, &y, &z) == 3) {
+            current.normal[0] = static_cast<float>(x);
+            current.normal[1] = static_cast<float>(y);
+            current.normal[2] = static_cast<float>(z);
+        } else if (std::sscanf(l, "glColor3%*1[fd](%lf, %lf, %lf)", &x, &y, &z) == 3) {
+            current.colour[0] = static_cast<float>(x);
+            current.colour[1] = static_cast<float>(y);
+            current.colour[2] = static_cast<float>(z);
+        } else if (std::sscanf(l, "glTranslate%*1[fd](%lf, %lf, %lf)", &x, &y, &z) == 3) {
+            offset = {offset[0] + x, offset[1] + y, offset[2] + z};
+        } else if (line == "glPushMatrix()") {
+            stack.push_back(offset);
+        } else if (line == "glPopMatrix()" && !stack.empty()) {
+            offset = stack.back();
+            stack.pop_back();
+        } else if (line == "glLoadIdentity()") {
+            offset = {0.0, 0.0, 0.0};
+        } else if (std::sscanf(l, "glVertex3%*1[fd](%lf, %lf, %lf)", &x, &y, &z) == 3) {
+            RecordedVertex v = current;
+            v.index = place++;
+            v.position[0] = x + offset[0];
+            v.position[1] = y + offset[1];
+            v.position[2] = z + offset[2];
+            out.push_back(v);
+        } else if (std::sscanf(l, "array %d vertex %lf %lf %lf normal %f %f %f", &index, &x, &y, &z, &nx, &ny, &nz) ==
+                   7) {
+            RecordedVertex v = current;
+            v.index = index;
+            v.position[0] = x + offset[0];
+            v.position[1] = y + offset[1];
+            v.position[2] = z + offset[2];
+            v.normal[0] = nx;
+            v.normal[1] = ny;
+            v.normal[2] = nz;
+            out.push_back(v);
+        }
+    }
+    return out;
 }
 
 }  // namespace glrecord

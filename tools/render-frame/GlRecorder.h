@@ -46,3 +46,22 @@ void onSwap(std::function<void()> hook);
 std::uint64_t hashText(const std::string& text);
 
 }  // namespace glrecord
+
+namespace glrecord {
+
+// A vertex as a recorded stream gives it to the GL: the position moved by
+// the translations in force (the only transforms the views use), the
+// current normal and colour.
+struct RecordedVertex {
+    unsigned mode;   // of its glBegin or glDraw* call
+    int primitive;   // counts glBegin and glDraw* calls from 0
+    int index;       // place in its glBegin, or its index in the client arrays
+    double position[3];
+    float normal[3];
+    float colour[3];
+};
+
+// Every vertex of a recorded text, inner calls included.
+std::vector<RecordedVertex> recordedVertices(const std::string& text);
+
+}  // namespace glrecord
