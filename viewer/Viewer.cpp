@@ -5,6 +5,7 @@
 
 #include <GL/glut.h>
 
+#include "Lighting.h"
 #include "VerletSystem.h"
 
 const ViewerSettings flagViewerSettings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
@@ -57,7 +58,6 @@ void initViewer(int* argc, char** argv, const ViewerSettings& s)
 
 void initRenderState()
 {
-    const GLfloat lightPosition[4] = {-400.0f, 400.0f, 400.0f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
     glEnable(GL_LIGHTING);

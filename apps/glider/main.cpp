@@ -7,10 +7,12 @@
 #include <GL/freeglut.h>
 
 #include "Glider.h"
+#include "GliderGeometry.h"
 #include "GliderScene.h"
 #include "GliderView.h"
 #include "Memory.h"
 #include "StatusLine.h"
+#include "StatusLineView.h"
 #include "StepClock.h"
 #include "Terrain.h"
 #include "TerrainView.h"
@@ -58,19 +60,8 @@ void onGliderIdle()
 
 void drawStatusLine()
 {
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-
     const std::size_t length = formatSceneStatusLine(statusLine, sizeof statusLine, *scene, *terrain, stepCount);
-
-    glRasterPos3d(-5.1, -3.8, -10.0);
-    for (std::size_t k = 0; k < length; ++k) {
-        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(statusLine[k]));
-    }
-
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
+    drawStatusLineText(statusLine, length);
 }
 
 void onGliderKey(unsigned char key, int, int)
@@ -136,7 +127,7 @@ int main(int argc, char** argv)
     // No special-key handler here: the glider's own follows the clear colour below.
     initViewer(&argc, argv, settings);
 
-    glClearColor(0.3f, 0.4f, 0.85f, 0.0f);
+    glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
     glutSpecialFunc(onGliderSpecialKey);
     glutIdleFunc(onGliderIdle);
 

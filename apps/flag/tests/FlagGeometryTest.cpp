@@ -1,0 +1,131 @@
+// The flag program's GL-free geometry against what its desktop views send
+// to a real GL (every call recorded): a renderer filling vertex buffers
+// from FlagGeometry draws the same triangles, normals and colours.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "Flag.h"
+#include "FlagGeometry.h"
+#include "FlagScene.h"
+#include "FlagView.h"
+#include "GlFeedback.h"
+#include "GlRecorder.h"
+#include "PoleAndGround.h"
+
+namespace {
+
+// Drawn in feedback mode: only the calls matter here, and the GL then
+// rasterises nothing (this software GL can take minutes to compile the
+// pipeline for some of these primitives).
+std::vector<glrecord::RecordedVertex> recordDraw(Drawable& view)
+{
+    glrecord::clear();
+    glrecord::recordInnerCalls(true);
+    glrecord::beginSection("draw");
+    captureFeedback([&view] { view.draw(); });
+    glrecord::stop();
+    glrecord::recordInnerCalls(false);
+    return glrecord::recordedVertices(glrecord::sections().front().text);
+}
+
+// The triangles the GL makes of recorded primitives: polygons as fans,
+// quad strips and triangle strips as Mesh.h turns them.
+std::vector<glrecord::RecordedVertex> trianglesOf(const std::vector<glrecord::RecordedVertex>& sent)
+{
+    std::vector<glrecord::RecordedVertex> out;
+    std::size_t first = 0;
+    while (first < sent.size()) {
+        std::size_t end = first;
+        while (end < sent.size() && sent[end].primitive == sent[first].primitive) {
+            ++end;
+        }
+        std::vector<int> order;
+        for (std::size_t k = first; k < end; ++k) {
+            order.push_back(static_cast<int>(k - first));
+        }
+        std::vector<int> triangles;
+        if (sent[first].mode == GL_POLYGON) {
+            for (std::size_t k = 2; k < order.size(); ++k) {
+                triangles.insert(triangles.end(), {0, static_cast<int>(k) - 1, static_cast<int>(k)});
+            }
+        } else {
+            appendStripTriangles(order, triangles);
+        }
+        for (int t : triangles) {
+            out.push_back(sent[first + static_cast<std::size_t>(t)]);
+        }
+        first = end;
+    }
+    return out;
+}
+
+// Positions to float as the GL takes them (a translation in the modelview
+// is applied in float there: 1e-6 m is far below a pixel).
+void expectSame(const std::vector<LitVertex>& filled, const std::vector<glrecord::RecordedVertex>& sent,
+                double positionTolerance)
+{
+    ASSERT_EQ(filled.size(), sent.size());
+    for (std::size_t k = 0; k < filled.size(); ++k) {
+        for (int c = 0; c < 3; ++c) {
+            if (positionTolerance == 0.0) {
+                ASSERT_EQ(filled[k].position[c], static_cast<float>(sent[k].position[c])) << "vertex " << k;
+            } else {
+                ASSERT_NEAR(filled[k].position[c], sent[k].position[c], positionTolerance) << "vertex " << k;
+            }
+            ASSERT_EQ(filled[k].normal[c], sent[k].normal[c]) << "vertex " << k;
+            ASSERT_EQ(filled[k].colour[c], sent[k].colour[c]) << "vertex " << k;
+        }
+    }
+}
+
+TEST(FlagGeometry, FlagTrianglesAreWhatTheViewSends)
+{
+    FlagScene scene;
+    for (int k = 0; k < 60; ++k) {
+        scene.clockStep();  // a cloth in the wind: normals and places all differ
+    }
+    for (Flag* flag : {scene.flagA, scene.flagB}) {
+        FlagView view(*flag);
+        const std::vector<glrecord::RecordedVertex> sent = recordDraw(view);
+        for (const glrecord::RecordedVertex& v : sent) {
+            ASSERT_EQ(v.mode, static_cast<unsigned>(GL_POLYGON));
+        }
+        std::vector<LitVertex> filled(flagTriangleVertexCount(*flag));
+        fillFlagTriangles(*flag, filled.data());
+        expectSame(filled, trianglesOf(sent), 0.0);
+    }
+}
+
+TEST(FlagGeometry, SceneryIsWhatTheViewSendsAndFollowsTheSettings)
+{
+    FlagSettings moved = flagProgramSettings;
+    moved.poleTopZ = 2.6;
+    moved.poleAX = 0.5;
+    moved.poleBX = 3.0;
+    moved.poleY = 0.25;
+    for (const FlagSettings* settings : std::vector<const FlagSettings*>{&flagProgramSettings, &moved}) {
+        SCOPED_TRACE(settings->poleTopZ);
+        PoleAndGround view(*settings);
+        const std::vector<glrecord::RecordedVertex> sent = trianglesOf(recordDraw(view));
+        expectSame(sceneryTriangles(*settings), sent, 1e-6);
+
+        // The poles the desktop draws stand on their places and reach the
+        // flags' top corners.
+        double top[2] = {-1.0, -1.0};
+        for (std::size_t k = 6; k < sent.size(); ++k) {
+            const int pole = k < 6 + (sent.size() - 6) / 2 ? 0 : 1;
+            top[pole] = std::max(top[pole], sent[k].position[2]);
+            const double poleX = pole == 0 ? settings->poleAX : settings->poleBX;
+            EXPECT_NEAR(std::hypot(sent[k].position[0] - poleX, sent[k].position[1] - settings->poleY), 0.03, 1e-6);
+        }
+        // GLU sends single precision.
+        EXPECT_EQ(static_cast<float>(top[0]), static_cast<float>(settings->poleTopZ));
+        EXPECT_EQ(static_cast<float>(top[1]), static_cast<float>(settings->poleTopZ));
+    }
+}
+
+}  // namespace
