@@ -5,6 +5,7 @@
 
 #include <GL/glut.h>
 
+#include "Lighting.h"
 #include "OrbitCamera.h"
 #include "VerletSystem.h"
 
@@ -55,7 +56,6 @@ void initViewer(int* argc, char** argv, const ViewerSettings& s)
 
 void initRenderState()
 {
-    const GLfloat lightPosition[4] = {-400.0f, 400.0f, 400.0f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
     glEnable(GL_LIGHTING);
