@@ -6,8 +6,6 @@
 // are position differences over the last step.
 class VerletSystem : public ParticleSystem {
 public:
-    static constexpr int relaxationPasses = 55;
-
     // Links, like particles and the other elements (ParticleSystem.h), are
     // added before prepare, which counts them and sizes the work arrays from
     // the list; a link added later takes no part in the relaxation until the
@@ -17,6 +15,9 @@ public:
     // positions being computed.
     std::vector<Vector3> previousPositions;
     std::vector<int> linkCounts;  // links touching each particle, counted by prepare
+    // Relaxation passes per step: more passes hold the links closer to their
+    // rest lengths and cost time in proportion. Read at every step.
+    int relaxationPasses = 55;
 
     VerletSystem(double gravity, int stepsPerSecond);
     ~VerletSystem() override;

@@ -64,3 +64,11 @@ void FlagScene::springClockStep()
         springSystem->step();
     }
 }
+
+void FlagScene::setWind(const Vector3& wind)
+{
+    verletSystem->setWind(wind);
+    springSystem->setWind(wind);
+}
+
+void FlagScene::setSpringStiffness(double stiffness) { flagB->setSpringStiffness(*springSystem, stiffness); }

@@ -57,6 +57,11 @@ struct FlagScene {
     void verletClockStep();
     void springClockStep();
 
+    // Changes to the running scene (the web page's controls): the same wind
+    // on both solvers; the spring flag's base stiffness.
+    void setWind(const Vector3& wind);
+    void setSpringStiffness(double stiffness);
+
 private:
     int springStepsPerClockStep;
 };

@@ -83,6 +83,43 @@ TEST(VerletSystem, ParticleInTwoLinksMovesByTheMeanCorrection)
     EXPECT_NEAR(centre->position.x, -1.0, 1e-6);
 }
 
+TEST(VerletSystem, RelaxationPassesSetHowFarTheLinksAreRestored)
+{
+    // Three particles 2 apart in a row, both links of rest length 1. Each
+    // pass the centre stays (its two corrections cancel) and each end moves
+    // by half its link's excess, so after k passes both links measure
+    // 1 + 2^-k.
+    struct Case {
+        int passes;
+        double length;
+    };
+    const Case cases[] = {{0, 2.0}, {1, 1.5}, {2, 1.25}, {10, 1.0 + 1.0 / 1024}, {55, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passes);
+        ParticlePool pool;
+        Particle* a = pool.add(0, 0, 1);
+        Particle* b = pool.add(2, 0, 1);
+        Particle* d = pool.add(4, 0, 1);
+        VerletSystem v(0.0, 100);
+        EXPECT_EQ(v.relaxationPasses, 55);
+        v.relaxationPasses = c.passes;
+        v.addParticle(a);
+        v.addParticle(b);
+        v.addParticle(d);
+        RigidLink ab(a, b);
+        ab.restLength = 1.0;
+        RigidLink bd(b, d);
+        bd.restLength = 1.0;
+        v.addLink(ab);
+        v.addLink(bd);
+        v.prepare();
+        v.step();
+        EXPECT_NEAR(a->position.distanceTo(b->position), c.length, 1e-12);
+        EXPECT_NEAR(b->position.distanceTo(d->position), c.length, 1e-12);
+        expectVector(b->position, 2, 0, 1);
+    }
+}
+
 TEST(VerletSystem, AnchorWinsOverLinksAndForces)
 {
     ParticlePool pool;
