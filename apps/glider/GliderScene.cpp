@@ -22,6 +22,8 @@ const GliderSettings gliderProgramSettings = {
     /* clockStepsPerSecond */ 100,
     /* maxStepsPerCall */ 4,
     /* timeScale */ 1.0,
+    /* sideShift */ 0.01,
+    /* foreAftShift */ 0.05,
 };
 
 Terrain* loadProgramTerrain(const char* fileName)

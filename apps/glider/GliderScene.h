@@ -30,6 +30,10 @@ struct GliderSettings {
     int clockStepsPerSecond;
     int maxStepsPerCall;
     double timeScale;
+    // How far one arrow key press moves the pilot's rest point: sideways
+    // (x) and fore and aft (y), in metres.
+    double sideShift;
+    double foreAftShift;
 };
 
 extern const GliderSettings gliderProgramSettings;
