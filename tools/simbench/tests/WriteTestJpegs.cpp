@@ -2,13 +2,95 @@
 //   ramp.jpg    64 x 256 grayscale, grey rising down the image in steps of
 //               8 every 8 rows, so that every 8 x 8 block is uniform and
 //               decodes back to exactly the grey it was written with;
-//   colour.jpg  16 x 16 RGB, which the terrain loader must refuse.
+//   colour.jpg  16 x 16 RGB, which the terrain loader must refuse;
+//   good.jpg    64 x 64 grayscale, and damaged copies of it that the web
+//               page's file input must survive: text.jpg (not a JPEG),
+//               empty.jpg, cut-header.jpg, bad-marker.jpg (a lossless
+//               frame), markers.jpg (stray markers in the image data) end
+//               the desktop program; cut-data.jpg and garbled.jpg load with
+//               libjpeg's warning; huge.jpg claims 65500 x 65500 pixels.
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "JpegWriter.h"
+
+namespace {
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// good.jpg, then its damaged copies.
+bool writeDamagedJpegs(const std::string& dir)
+{
+    std::vector<unsigned char> samples(64 * 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            samples[static_cast<size_t>(y * 64 + x)] = static_cast<unsigned char>((x * 3 + y * 5) % 256);
+        }
+    }
+    const std::string good = dir + "/good.jpg";
+    if (!writeJpeg(good, 64, 64, 1, samples)) {
+        return false;
+    }
+    std::ifstream in(good, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // Offset of the entropy-coded data: just after the start-of-scan header.
+    size_t scan = 0;
+    for (size_t k = 0; k + 3 < bytes.size(); ++k) {
+        if (bytes[k] == 0xFF && bytes[k + 1] == 0xDA) {
+            scan = k + 2 + static_cast<size_t>(bytes[k + 2] << 8 | bytes[k + 3]);
+            break;
+        }
+    }
+    if (scan == 0 || bytes.size() < scan + 400) {
+        std::fprintf(stderr, "write_test_jpegs: no image data in %s\n", good.c_str());
+        return false;
+    }
+    const std::vector<unsigned char> cutInData(bytes.begin(), bytes.begin() + static_cast<long>(scan + 200));
+    const std::vector<unsigned char> cutInHeader(bytes.begin(), bytes.begin() + 30);
+    // Garbled entropy data; the first variant also makes stray markers
+    // (0xFF bytes), which libjpeg cannot skip, the second keeps clear of them.
+    std::vector<unsigned char> strayMarkers = bytes;
+    std::vector<unsigned char> garbledData = bytes;
+    for (size_t k = scan + 100; k < scan + 400; ++k) {
+        strayMarkers[k] = static_cast<unsigned char>(strayMarkers[k] * 7 + 13);
+        if (bytes[k] != 0xFF && bytes[k - 1] != 0xFF) {
+            garbledData[k] = static_cast<unsigned char>((bytes[k] ^ 0x5A) == 0xFF ? 0x00 : bytes[k] ^ 0x5A);
+        }
+    }
+    std::vector<unsigned char> badMarker = bytes;
+    badMarker[2] = 0xFF;
+    badMarker[3] = 0xC3;  // the first header segment read as a lossless frame
+    // The frame header claims the largest size libjpeg accepts.
+    std::vector<unsigned char> huge = bytes;
+    for (size_t k = 0; k + 8 < huge.size(); ++k) {
+        if (huge[k] == 0xFF && huge[k + 1] == 0xC0) {
+            huge[k + 5] = 0xFF;  // height, big-endian: 65500 = 0xFFDC
+            huge[k + 6] = 0xDC;
+            huge[k + 7] = 0xFF;  // width
+            huge[k + 8] = 0xDC;
+            break;
+        }
+    }
+    const char* text = "P2\n2 2\n255\n0 0 0 0\n";
+    return writeBytes(dir + "/text.jpg", std::vector<unsigned char>(text, text + std::strlen(text))) &&
+           writeBytes(dir + "/empty.jpg", {}) && writeBytes(dir + "/cut-header.jpg", cutInHeader) &&
+           writeBytes(dir + "/bad-marker.jpg", badMarker) && writeBytes(dir + "/cut-data.jpg", cutInData) &&
+           writeBytes(dir + "/markers.jpg", strayMarkers) && writeBytes(dir + "/garbled.jpg", garbledData) &&
+           writeBytes(dir + "/huge.jpg", huge);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +115,6 @@ int main(int argc, char** argv)
     }
 
     const bool ok = writeJpeg(dir + "/ramp.jpg", rampWidth, rampHeight, 1, ramp) &&
-                    writeJpeg(dir + "/colour.jpg", 16, 16, 3, colour);
+                    writeJpeg(dir + "/colour.jpg", 16, 16, 3, colour) && writeDamagedJpegs(dir);
     return ok ? 0 : 1;
 }
