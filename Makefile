@@ -10,7 +10,7 @@ WERROR = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF)
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 .PHONY: all deps configure build test test-all test-release test-sanitize test-clang \
-	test-aarch64 test-wasm test-windows windows windows-zip run run-glider bench clean
+	test-aarch64 test-wasm test-windows windows windows-zip web serve-web run run-glider bench clean
 
 all: build
 
@@ -76,6 +76,15 @@ test-windows: build
 	./scripts/install-deps.sh windows
 	JOBS=$(JOBS) ./scripts/windows.sh test $(BUILD_DIR)
 
+# The web pages in dist/web (scripts/web.sh): the install step fetches
+# what the build needs, the build itself is offline.
+web:
+	./scripts/install-deps.sh web
+	JOBS=$(JOBS) ./scripts/web.sh build
+
+serve-web:
+	./scripts/web.sh serve
+
 run: build
 	./$(BUILD_DIR)/apps/flag/flag
 
@@ -86,4 +95,4 @@ bench: build
 	./$(BUILD_DIR)/tools/simbench/simbench
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-windows dist
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-web build-windows dist

@@ -3,10 +3,11 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#elif defined(__EMSCRIPTEN__)
-#include <emscripten.h>
 #else
 #include <ctime>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #endif
 
 namespace {

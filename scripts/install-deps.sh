@@ -9,6 +9,8 @@
 # sanitizers, Clang). Parts on request:
 #   aarch64   cross compiler and emulator for the Arm64 suite
 #   wasm      WebAssembly compiler and node for the WebAssembly suite
+#   web       WebAssembly compiler and node for the web pages, and the
+#             Debian source of libjpeg-turbo that their build compiles
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for scripts/soak.sh
@@ -40,11 +42,12 @@ for part in "$@"; do
     case $part in
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
+        web) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3" ;;
         windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
         *)
-            echo "$0: unknown part '$part' (aarch64, wasm, windows, fuzz or soak)" >&2
+            echo "$0: unknown part '$part' (aarch64, wasm, web, windows, fuzz or soak)" >&2
             exit 2
             ;;
     esac
@@ -60,17 +63,23 @@ for p in $PACKAGES; do
     fi
 done
 
-if [ -z "$missing" ]; then
-    exit 0
+if [ -n "$missing" ]; then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        SUDO="sudo"
+    fi
+
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
-
-echo "Installing:$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+# Sources that a build compiles for its target, fetched here so that the
+# build itself needs no network.
+for part in "$@"; do
+    case $part in
+        web) "$(dirname "$0")/web.sh" fetch ;;
+    esac
+done

@@ -5,12 +5,14 @@
 
 #include <GL/glut.h>
 
+#include "Lighting.h"
+#include "OrbitCamera.h"
 #include "VerletSystem.h"
 
 std::vector<Drawable*> drawables;
-float cameraDistance = 10.0f;
-float cameraElevation = 30.0f;
-float cameraAzimuth = -170.0f;
+float cameraDistance = initialCameraDistance;
+float cameraElevation = initialCameraElevation;
+float cameraAzimuth = initialCameraAzimuth;
 CameraTarget cameraTarget = {0.0f, 0.0f, 0.0f};
 int dragMode = DragNone;
 int lastMouseX = 0;
@@ -54,7 +56,6 @@ void initViewer(int* argc, char** argv, const ViewerSettings& s)
 
 void initRenderState()
 {
-    const GLfloat lightPosition[4] = {-400.0f, 400.0f, 400.0f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
 
     glEnable(GL_LIGHTING);
@@ -66,9 +67,9 @@ void initRenderState()
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
 
-    cameraDistance = 10.0f;
-    cameraElevation = 30.0f;
-    cameraAzimuth = -170.0f;
+    cameraDistance = initialCameraDistance;
+    cameraElevation = initialCameraElevation;
+    cameraAzimuth = initialCameraAzimuth;
     cameraTarget = {settings.targetX, settings.targetY, settings.targetZ};
     dragMode = DragNone;
 }
@@ -104,23 +105,10 @@ void onMotion(int x, int y)
     const int dx = lastMouseX - x;
     const int dy = lastMouseY - y;  // positive when the mouse moved up
     if (dragMode == DragRotate) {
-        double e = static_cast<double>(cameraElevation) + 0.25 * dy;
-        if (e < 0.0) {
-            e = 0.0;
-        } else if (e > 90.0) {
-            e = 90.0;
-        }
-        cameraElevation = static_cast<float>(e);
-        cameraAzimuth = static_cast<float>(static_cast<double>(cameraAzimuth) - 0.25 * dx);
+        turnCamera(cameraElevation, cameraAzimuth, dx, dy);
         glutPostRedisplay();
     } else if (dragMode == DragZoom) {
-        double d = static_cast<double>(cameraDistance) + 0.1 * dy;
-        if (d < 2.0) {
-            d = 2.0;
-        } else if (d > 1000.0) {
-            d = 1000.0;
-        }
-        cameraDistance = static_cast<float>(d);
+        zoomCamera(cameraDistance, dy);
         glutPostRedisplay();
     }
     lastMouseX = x;

@@ -44,4 +44,23 @@ public:
     void computeVertexNormals();
     // Colour of column j, as sent to GL.
     void columnColour(int j, float rgb[3]) const;
+
+    // Calls fn(a, b, c) with the particle indices of every drawn triangle,
+    // in drawing order: for each cell (rows outer, columns inner), first
+    // (T, U, V), then (W, V, U).
+    template <typename Fn>
+    void forEachDrawnTriangle(Fn fn) const
+    {
+        const std::size_t across = static_cast<std::size_t>(columns);
+        for (int i = 0; i + 1 < rows; ++i) {
+            for (int j = 0; j + 1 < columns; ++j) {
+                const std::size_t t = static_cast<std::size_t>(i) * across + static_cast<std::size_t>(j);
+                const std::size_t u = t + across;
+                const std::size_t v = t + 1;
+                const std::size_t w = u + 1;
+                fn(t, u, v);
+                fn(w, v, u);
+            }
+        }
+    }
 };

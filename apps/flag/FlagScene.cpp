@@ -17,6 +17,7 @@ const FlagSettings flagProgramSettings = {
     /* wind */ Vector3(9, 0.5, 0.2),
     /* gravity */ 9.81,
     /* verletStepsPerSecond */ 100,
+    /* verletRelaxationPasses */ 55,
     /* springStepsPerSecond */ 1000,
     /* springStiffness */ 500.0,
     /* springDamping */ 0.1,
@@ -32,6 +33,7 @@ FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springSt
     // then the spring solver and flag B, attach, wind; then both prepares.
     flagA = new Flag(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height, s.mass);
     verletSystem = new VerletSystem(s.gravity, s.verletStepsPerSecond);
+    verletSystem->relaxationPasses = s.verletRelaxationPasses;
     verletSystem->setWind(s.wind);
     flagA->attachWithLinks(*verletSystem);
     springSystem = new SpringSystem(s.gravity, s.springStepsPerSecond);

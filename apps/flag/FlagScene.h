@@ -23,6 +23,7 @@ struct FlagSettings {
     Vector3 wind;
     double gravity;
     int verletStepsPerSecond;
+    int verletRelaxationPasses;
     int springStepsPerSecond;
     double springStiffness;
     double springDamping;

@@ -8,27 +8,20 @@ void FlagView::draw()
 {
     flag.computeVertexNormals();
     const Flag& f = flag;
-    auto vertex = [&f](int i, int j) {
-        const size_t k = static_cast<size_t>(i * f.columns + j);
+    const std::size_t columns = static_cast<std::size_t>(f.columns);
+    auto vertex = [&f, columns](std::size_t k) {
         float rgb[3];
-        f.columnColour(j, rgb);
+        f.columnColour(static_cast<int>(k % columns), rgb);
         glNormal3d(f.normals[k].x, f.normals[k].y, f.normals[k].z);
         glColor3f(rgb[0], rgb[1], rgb[2]);
         const Vector3& p = f.particles[k].position;
         glVertex3d(p.x, p.y, p.z);
     };
-    for (int i = 0; i + 1 < f.rows; ++i) {
-        for (int j = 0; j + 1 < f.columns; ++j) {
-            glBegin(GL_POLYGON);  // T, U, V
-            vertex(i, j);
-            vertex(i + 1, j);
-            vertex(i, j + 1);
-            glEnd();
-            glBegin(GL_POLYGON);  // W, V, U
-            vertex(i + 1, j + 1);
-            vertex(i, j + 1);
-            vertex(i + 1, j);
-            glEnd();
-        }
-    }
+    f.forEachDrawnTriangle([&vertex](std::size_t a, std::size_t b, std::size_t c) {
+        glBegin(GL_POLYGON);
+        vertex(a);
+        vertex(b);
+        vertex(c);
+        glEnd();
+    });
 }

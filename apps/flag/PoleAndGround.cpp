@@ -3,26 +3,31 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "FlagGeometry.h"
+
 void PoleAndGround::draw()
 {
+    const FlagScenery s = flagScenery(settings);
     glPushMatrix();
 
-    // 5 cm below the solvers' ground plane, so that resting cloth does not
-    // fight the square for depth.
-    glColor3f(0.7f, 0.7f, 0.7f);
-    glNormal3f(0.0f, 0.0f, 1.0f);
+    glColor3f(s.groundColour[0], s.groundColour[1], s.groundColour[2]);
+    glNormal3f(s.groundNormal[0], s.groundNormal[1], s.groundNormal[2]);
     glBegin(GL_POLYGON);
-    glVertex3f(-10.0f, -10.0f, -0.05f);
-    glVertex3f(10.0f, -10.0f, -0.05f);
-    glVertex3f(10.0f, 10.0f, -0.05f);
-    glVertex3f(-10.0f, 10.0f, -0.05f);
+    for (const float* corner : s.groundCorners) {
+        glVertex3f(corner[0], corner[1], corner[2]);
+    }
     glEnd();
 
     GLUquadric* quadric = gluNewQuadric();
-    glColor3f(0.7f, 0.7f, 0.9f);
-    gluCylinder(quadric, 0.03, 0.03, 2.5, 20, 2);
-    glTranslated(2.0, 0.0, 0.0);
-    gluCylinder(quadric, 0.03, 0.03, 2.5, 20, 2);
+    glColor3f(s.poleColour[0], s.poleColour[1], s.poleColour[2]);
+    // The first pole stands on the origin in the program's settings: no
+    // translation is sent then.
+    if (s.poleX[0] != 0.0 || s.poleY != 0.0) {
+        glTranslated(s.poleX[0], s.poleY, 0.0);
+    }
+    gluCylinder(quadric, s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
+    glTranslated(s.poleX[1] - s.poleX[0], 0.0, 0.0);
+    gluCylinder(quadric, s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
     gluDeleteQuadric(quadric);
 
     glPopMatrix();

@@ -3,6 +3,7 @@
 #include "GliderView.h"
 
 #include "Glider.h"
+#include "GliderGeometry.h"
 
 void GliderView::draw()
 {
@@ -12,7 +13,7 @@ void GliderView::draw()
     const Particle& hangPoint = g.hangPoint;
     glPushMatrix();
 
-    glColor3f(0.8f, 0.2f, 0.1f);
+    glColor3f(gliderSailColour[0], gliderSailColour[1], gliderSailColour[2]);
     glBegin(GL_TRIANGLES);
     g.forEachRenderedTriangle([&g](size_t a, size_t b, size_t c) {
         for (size_t k : {a, b, c}) {
@@ -24,8 +25,8 @@ void GliderView::draw()
     });
     glEnd();
 
-    // Hang strap.
-    glColor3f(0.2f, 0.3f, 0.8f);
+    // Hang strap, lit with the sail's last normal.
+    glColor3f(gliderPilotColour[0], gliderPilotColour[1], gliderPilotColour[2]);
     glBegin(GL_LINES);
     glVertex3d(pilot.position.x, pilot.position.y, pilot.position.z);
     glVertex3d(hangPoint.position.x, hangPoint.position.y, hangPoint.position.z);
@@ -33,7 +34,7 @@ void GliderView::draw()
 
     glPushMatrix();
     glTranslated(pilot.position.x, pilot.position.y, pilot.position.z);
-    glutSolidSphere(0.3, 8, 8);
+    glutSolidSphere(pilotSphereRadius, pilotSphereSlices, pilotSphereStacks);
     glPopMatrix();
 
     glPopMatrix();

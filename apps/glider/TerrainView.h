@@ -1,24 +1,26 @@
 #pragma once
 
+#include <vector>
+
 #include "Drawable.h"
+#include "Mesh.h"
 
 class Terrain;
 
 // Draws a Terrain (a plain grid, free of GL) as lit triangle strips whose
-// green rises with height. Holds the terrain without owning it.
+// green rises with height (TerrainGeometry.h). Holds the terrain without
+// owning it.
 class TerrainView : public Drawable {
 public:
-    explicit TerrainView(const Terrain& grid) : terrain(grid) {}
+    explicit TerrainView(const Terrain& grid);
     virtual ~TerrainView() = default;
 
     // One GL_TRIANGLE_STRIP per column of cells, 2 * rows vertices each, in
-    // immediate mode. Needs the terrain's normals (computeNormals). Green
-    // runs from 0.3 at the lowest point to 1.0 at the highest; a level
-    // terrain takes the lowest colour everywhere.
+    // immediate mode. Needs the terrain's normals (computeNormals).
     void draw() override;
 
     const Terrain& terrain;
 
 private:
-    float colourScale() const;
+    std::vector<LitVertex> strip;  // one strip at a time, allocated once
 };

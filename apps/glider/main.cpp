@@ -8,10 +8,12 @@
 
 #include "Glider.h"
 #include "GliderControls.h"
+#include "GliderGeometry.h"
 #include "GliderScene.h"
 #include "GliderView.h"
 #include "Memory.h"
 #include "StatusLine.h"
+#include "StatusLineView.h"
 #include "StepClock.h"
 #include "Terrain.h"
 #include "TerrainView.h"
@@ -56,24 +58,13 @@ void onGliderIdle()
 
 void drawStatusLine()
 {
-    glColor3f(1.0f, 0.0f, 0.0f);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-
     const Vector3 vel = scene->solver->velocityOf(scene->glider->pilot);
     const Vector3& pos = scene->glider->pilot.position;
     const double h = terrain->heightAt(pos.x, pos.y);
     const double speed = vel.length();
     const std::size_t length =
         formatStatusLine(statusLine, sizeof statusLine, stepCount, h, pos, vel, speed);
-
-    glRasterPos3d(-5.1, -3.8, -10.0);
-    for (std::size_t k = 0; k < length; ++k) {
-        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(statusLine[k]));
-    }
-
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
+    drawStatusLineText(statusLine, length);
 }
 
 void onGliderKey(unsigned char key, int, int)
@@ -146,7 +137,7 @@ int main(int argc, char** argv)
     settings.overlay = drawStatusLine;
     initViewer(&argc, argv, settings);
 
-    glClearColor(0.3f, 0.4f, 0.85f, 0.0f);
+    glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
     glutSpecialFunc(onGliderSpecialKey);
     glutIdleFunc(onGliderIdle);
 
