@@ -26,9 +26,10 @@ const GliderSettings gliderProgramSettings = {
     /* foreAftShift */ 0.05,
 };
 
-Terrain* loadProgramTerrain(const char* fileName)
+Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed)
 {
-    return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale);
+    return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale,
+                       decodeFailed);
 }
 
 Terrain* makeProgramFallbackTerrain()

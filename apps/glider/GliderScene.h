@@ -39,8 +39,8 @@ struct GliderSettings {
 extern const GliderSettings gliderProgramSettings;
 
 // The program's terrain from a height-map file, or null (the loader has
-// said why on standard error).
-Terrain* loadProgramTerrain(const char* fileName);
+// said why on standard error; decodeFailed as loadTerrain's).
+Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed = nullptr);
 // The ground when the height map yields none.
 Terrain* makeProgramFallbackTerrain();
 

@@ -195,6 +195,18 @@ OrbitCameraState& pageCamera() { return camera; }
 int pageStepCount() { return stepCount; }
 void requestRedraw() { redrawDue = true; }
 
+void resetPage()
+{
+    scene->rebuild();
+    stepCount = 0;
+    camera.target[0] = settings.initialTarget[0];
+    camera.target[1] = settings.initialTarget[1];
+    camera.target[2] = settings.initialTarget[2];
+    startClock();
+    redrawDue = true;
+    scene->shown();
+}
+
 bool startWebPage(WebScene& s, WebRenderer& r, const WebPageSettings& pageSettings)
 {
     scene = &s;
@@ -237,17 +249,7 @@ EMSCRIPTEN_KEEPALIVE void demo_resume()
 
 EMSCRIPTEN_KEEPALIVE int demo_paused() { return paused ? 1 : 0; }
 
-EMSCRIPTEN_KEEPALIVE void demo_reset()
-{
-    scene->rebuild();
-    stepCount = 0;
-    camera.target[0] = settings.initialTarget[0];
-    camera.target[1] = settings.initialTarget[1];
-    camera.target[2] = settings.initialTarget[2];
-    startClock();
-    redrawDue = true;
-    scene->shown();
-}
+EMSCRIPTEN_KEEPALIVE void demo_reset() { resetPage(); }
 
 EMSCRIPTEN_KEEPALIVE int demo_advance(int n)
 {

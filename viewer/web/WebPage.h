@@ -40,6 +40,10 @@ struct WebPageSettings {
 // browser's event loop drives everything from then on.
 bool startWebPage(WebScene& scene, WebRenderer& renderer, const WebPageSettings& settings);
 
+// What reset() does: the scene rebuilt, step 0, the camera target back at
+// its start, the clock restarted; the pause state is kept.
+void resetPage();
+
 // For the scenes: the camera (the glider moves its target), the clock
 // steps since the last reset, and a redraw at the next animation frame.
 OrbitCameraState& pageCamera();

@@ -1,38 +1,47 @@
 #include "WebRenderer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include <GLES3/gl3.h>
 #include <emscripten/html5.h>
 
+#include "Lighting.h"
+
 namespace {
 
-// Fixed-function lighting of the desktop, per vertex. Light 0 sits at
-// (-400, 400, 400, 1), placed under an identity modelview, so in the world
-// coordinates that the vertices are given in. Ambient and diffuse material
-// follow the vertex colour; light 0's ambient is 0 and its diffuse white;
-// the light model's ambient is 0.2; no specular, no attenuation. Both
-// sides' colours are computed, and the fragment's facing picks one, as
-// two-sided lighting does (lines count as front-facing, as in GL).
+// Fixed-function lighting of the desktop, per vertex (Lighting.h). The
+// light was placed under an identity modelview, so it is in the world
+// coordinates that the vertices are given in; the modelview here is at most
+// a translation, which leaves normals as they are. Ambient and diffuse
+// material follow the vertex colour; no specular, no emission, no
+// attenuation. Both sides' colours are computed, and the fragment's facing
+// picks one, as two-sided lighting does (lines count as front-facing, as in
+// GL).
 const char* vertexShaderSource = R"(#version 300 es
 uniform mat4 projection;
 uniform vec3 offset;
+uniform vec4 lightPosition;
+uniform vec3 lightAmbient;
+uniform vec3 lightDiffuse;
+uniform vec3 sceneAmbient;
 in vec3 position;
 in vec3 normal;
 in vec3 colour;
 out vec3 frontColour;
 out vec3 backColour;
-const vec3 lightPosition = vec3(-400.0, 400.0, 400.0);
+vec3 lit(vec3 n, vec3 l) {
+    return clamp(colour * sceneAmbient + colour * lightAmbient + colour * lightDiffuse * max(dot(n, l), 0.0),
+                 0.0, 1.0);
+}
 void main() {
     vec3 p = position + offset;
     vec3 n = normalize(normal);
-    vec3 l = normalize(lightPosition - p);
-    float front = max(dot(n, l), 0.0);
-    float back = max(dot(-n, l), 0.0);
-    frontColour = clamp(colour * 0.2 + colour * front, 0.0, 1.0);
-    backColour = clamp(colour * 0.2 + colour * back, 0.0, 1.0);
+    vec3 l = normalize(lightPosition.xyz - p * lightPosition.w);
+    frontColour = lit(n, l);
+    backColour = lit(-n, l);
     gl_Position = projection * vec4(p, 1.0);
 }
 )";
@@ -149,25 +158,25 @@ void GpuBuffer::create(int vertexCapacity, bool dynamic)
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(WebVertex)) * (capacity > 0 ? capacity : 1),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(LitVertex)) * (capacity > 0 ? capacity : 1),
                  nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(WebVertex);
+    const GLsizei stride = sizeof(LitVertex);
     glEnableVertexAttribArray(PositionAttribute);
     glVertexAttribPointer(PositionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebVertex, position)));
+                          reinterpret_cast<const void*>(offsetof(LitVertex, position)));
     glEnableVertexAttribArray(NormalAttribute);
     glVertexAttribPointer(NormalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebVertex, normal)));
+                          reinterpret_cast<const void*>(offsetof(LitVertex, normal)));
     glEnableVertexAttribArray(ColourAttribute);
     glVertexAttribPointer(ColourAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WebVertex, colour)));
+                          reinterpret_cast<const void*>(offsetof(LitVertex, colour)));
     glBindVertexArray(0);
 }
 
-void GpuBuffer::fill(const WebVertex* vertices, int count)
+void GpuBuffer::fill(const LitVertex* vertices, int count)
 {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(WebVertex)) * count, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(LitVertex)) * count, vertices);
 }
 
 void GpuBuffer::release()
@@ -217,6 +226,10 @@ bool WebRenderer::create(const char* canvasSelector)
     glUseProgram(program);
     projectionLocation = glGetUniformLocation(program, "projection");
     offsetLocation = glGetUniformLocation(program, "offset");
+    glUniform4fv(glGetUniformLocation(program, "lightPosition"), 1, lightPosition);
+    glUniform3fv(glGetUniformLocation(program, "lightAmbient"), 1, lightAmbient);
+    glUniform3fv(glGetUniformLocation(program, "lightDiffuse"), 1, lightDiffuse);
+    glUniform3fv(glGetUniformLocation(program, "sceneAmbient"), 1, sceneAmbient);
     glEnable(GL_DEPTH_TEST);
     return true;
 }

@@ -8,12 +8,7 @@
 // the projection matrix, as on the desktop, so lighting happens in world
 // coordinates.
 
-// One vertex as the buffers hold it.
-struct WebVertex {
-    float position[3];
-    float normal[3];
-    float colour[3];
-};
+#include "Mesh.h"
 
 // A vertex buffer on the GPU with room for a fixed number of vertices.
 // Static buffers are filled once; dynamic ones are rewritten in place every
@@ -22,7 +17,7 @@ class GpuBuffer {
 public:
     void create(int capacity, bool dynamic);
     // Writes count vertices at the start of the buffer (count <= capacity).
-    void fill(const WebVertex* vertices, int count);
+    void fill(const LitVertex* vertices, int count);
     void release();
 
     unsigned vertexArray = 0;

@@ -1,12 +1,14 @@
 // The flag program as a web page: the same scene and clock steps, drawn with
 // WebGL 2, with controls for the wind, the Verlet relaxation passes and the
 // springs' stiffness (flag.html, flag-page.js).
+#include <cstddef>
 #include <vector>
 
 #include <GLES3/gl3.h>
 #include <emscripten.h>
 
 #include "Flag.h"
+#include "FlagGeometry.h"
 #include "FlagScene.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
@@ -32,17 +34,20 @@ public:
 
     void createBuffers()
     {
-        const Flag& f = *scene->flagA;
-        const int cells = (f.rows - 1) * (f.columns - 1);
-        flagVertices.resize(static_cast<size_t>(cells) * 6);
-        flagA.create(cells * 6, true);
-        flagB.create(cells * 6, true);
-        createScenery();
+        const std::size_t count = flagTriangleVertexCount(*scene->flagA);
+        flagVertices.resize(count);
+        flagA.create(static_cast<int>(count), true);
+        flagB.create(static_cast<int>(count), true);
+        const std::vector<LitVertex> scenery = sceneryTriangles(settings);
+        sceneryCount = static_cast<int>(scenery.size());
+        sceneryBuffer.create(sceneryCount, false);
+        sceneryBuffer.fill(scenery.data(), sceneryCount);
     }
 
+    // The desktop's order: scenery, flag A, flag B.
     void draw(WebRenderer& renderer) override
     {
-        drawScenery(renderer);
+        renderer.draw(sceneryBuffer, GL_TRIANGLES, 0, sceneryCount);
         drawFlag(renderer, *scene->flagA, flagA);
         drawFlag(renderer, *scene->flagB, flagB);
     }
@@ -66,65 +71,23 @@ public:
     }
 
 private:
-    void createScenery();
-    void drawScenery(WebRenderer& renderer);
-
-    void drawFlag(WebRenderer& renderer, Flag& f, GpuBuffer& buffer)
+    // Rewritten in place every frame: nothing allocated.
+    void drawFlag(WebRenderer& renderer, Flag& flag, GpuBuffer& buffer)
     {
-        f.computeVertexNormals();
-        int n = 0;
-        auto vertex = [&](int i, int j) {
-            const size_t k = static_cast<size_t>(i * f.columns + j);
-            WebVertex& v = flagVertices[static_cast<size_t>(n++)];
-            const Vector3& p = f.particles[k].position;
-            v.position[0] = static_cast<float>(p.x);
-            v.position[1] = static_cast<float>(p.y);
-            v.position[2] = static_cast<float>(p.z);
-            v.normal[0] = static_cast<float>(f.normals[k].x);
-            v.normal[1] = static_cast<float>(f.normals[k].y);
-            v.normal[2] = static_cast<float>(f.normals[k].z);
-            f.columnColour(j, v.colour);
-        };
-        for (int i = 0; i + 1 < f.rows; ++i) {
-            for (int j = 0; j + 1 < f.columns; ++j) {
-                vertex(i, j);
-                vertex(i + 1, j);
-                vertex(i, j + 1);
-                vertex(i + 1, j + 1);
-                vertex(i, j + 1);
-                vertex(i + 1, j);
-            }
-        }
-        buffer.fill(flagVertices.data(), n);
-        renderer.draw(buffer, GL_TRIANGLES, 0, n);
+        fillFlagTriangles(flag, flagVertices.data());
+        const int count = static_cast<int>(flagVertices.size());
+        buffer.fill(flagVertices.data(), count);
+        renderer.draw(buffer, GL_TRIANGLES, 0, count);
     }
 
     FlagSettings settings;
     FlagScene* scene;
-    std::vector<WebVertex> flagVertices;
+    std::vector<LitVertex> flagVertices;
     GpuBuffer flagA;
     GpuBuffer flagB;
-    GpuBuffer ground;
-    int groundCount = 0;
+    GpuBuffer sceneryBuffer;
+    int sceneryCount = 0;
 };
-
-// Temporary scenery: the ground square only.
-void FlagPage::createScenery()
-{
-    const WebVertex corners[6] = {
-        {{-10.0f, -10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-        {{10.0f, -10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-        {{10.0f, 10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-        {{-10.0f, -10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-        {{10.0f, 10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-        {{-10.0f, 10.0f, -0.05f}, {0.0f, 0.0f, 1.0f}, {0.7f, 0.7f, 0.7f}},
-    };
-    ground.create(6, false);
-    ground.fill(corners, 6);
-    groundCount = 6;
-}
-
-void FlagPage::drawScenery(WebRenderer& renderer) { renderer.draw(ground, GL_TRIANGLES, 0, groundCount); }
 
 FlagPage* page = nullptr;
 WebRenderer renderer;
@@ -148,8 +111,8 @@ int main()
     page->createBuffers();
     const FlagSettings& s = flagProgramSettings;
     const WebPageSettings pageSettings = {
-        2.0, 400.0, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, s.clockStepsPerSecond, s.maxStepsPerCall,
-        s.timeScale};
+        2.0, 400.0, {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
+        {0.0f, 0.0f, 0.0f}, s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     startWebPage(*page, renderer, pageSettings);
     return 0;
 }
