@@ -41,7 +41,7 @@ describe('terrain files in the glider page', () => {
     });
 
     for (const c of cases) {
-        it(`${c.file}: ${c.message ?? 'no message'}, then flies over the ${c.ground === 'kept' ? 'terrain it had' : c.ground} terrain`, async () => {
+        it(`${c.file}: ${c.message ?? 'no message'}, then flies over ${c.ground === 'kept' ? 'the terrain it had' : `the ${c.ground} terrain`}`, async () => {
             const page = await h.openPage(browser, 'glider.html');
             const file = path.join(jpegs, c.file);
             const input = await page.$('#terrain-file');

@@ -143,7 +143,7 @@ async function startServer()
 function nativeRows(scene, steps, extra = [])
 {
     const text = execFileSync(simbench, ['trace', scene, String(steps), String(Math.max(steps, 1)), ...extra],
-                              {encoding: 'utf8', maxBuffer: 1 << 26});
+                              {encoding: 'utf8', maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'pipe']});
     const prefix = `${steps},`;
     return text.split('\n').filter((line) => line.startsWith(prefix));
 }
@@ -151,7 +151,8 @@ function nativeRows(scene, steps, extra = [])
 // simbench's rendering of the glider's status line after `steps` steps.
 function nativeStatus(steps, extra = [])
 {
-    return execFileSync(simbench, ['status', String(steps), ...extra], {encoding: 'utf8'}).replace(/\n$/, '');
+    return execFileSync(simbench, ['status', String(steps), ...extra],
+                        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']}).replace(/\n$/, '');
 }
 
 // The page's trace(): header checked, rows returned.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DamagedJpegs.h"
 #include "JpegWriter.h"
 
 namespace {
@@ -43,50 +44,19 @@ bool writeDamagedJpegs(const std::string& dir)
     }
     std::ifstream in(good, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    // Offset of the entropy-coded data: just after the start-of-scan header.
-    size_t scan = 0;
-    for (size_t k = 0; k + 3 < bytes.size(); ++k) {
-        if (bytes[k] == 0xFF && bytes[k + 1] == 0xDA) {
-            scan = k + 2 + static_cast<size_t>(bytes[k + 2] << 8 | bytes[k + 3]);
-            break;
-        }
-    }
-    if (scan == 0 || bytes.size() < scan + 400) {
-        std::fprintf(stderr, "write_test_jpegs: no image data in %s\n", good.c_str());
+    DamagedJpegs damaged;
+    const std::vector<unsigned char> huge = claimHugeSize(bytes);
+    if (!damageJpeg(bytes, damaged) || huge.empty()) {
+        std::fprintf(stderr, "write_test_jpegs: cannot damage %s\n", good.c_str());
         return false;
-    }
-    const std::vector<unsigned char> cutInData(bytes.begin(), bytes.begin() + static_cast<long>(scan + 200));
-    const std::vector<unsigned char> cutInHeader(bytes.begin(), bytes.begin() + 30);
-    // Garbled entropy data; the first variant also makes stray markers
-    // (0xFF bytes), which libjpeg cannot skip, the second keeps clear of them.
-    std::vector<unsigned char> strayMarkers = bytes;
-    std::vector<unsigned char> garbledData = bytes;
-    for (size_t k = scan + 100; k < scan + 400; ++k) {
-        strayMarkers[k] = static_cast<unsigned char>(strayMarkers[k] * 7 + 13);
-        if (bytes[k] != 0xFF && bytes[k - 1] != 0xFF) {
-            garbledData[k] = static_cast<unsigned char>((bytes[k] ^ 0x5A) == 0xFF ? 0x00 : bytes[k] ^ 0x5A);
-        }
-    }
-    std::vector<unsigned char> badMarker = bytes;
-    badMarker[2] = 0xFF;
-    badMarker[3] = 0xC3;  // the first header segment read as a lossless frame
-    // The frame header claims the largest size libjpeg accepts.
-    std::vector<unsigned char> huge = bytes;
-    for (size_t k = 0; k + 8 < huge.size(); ++k) {
-        if (huge[k] == 0xFF && huge[k + 1] == 0xC0) {
-            huge[k + 5] = 0xFF;  // height, big-endian: 65500 = 0xFFDC
-            huge[k + 6] = 0xDC;
-            huge[k + 7] = 0xFF;  // width
-            huge[k + 8] = 0xDC;
-            break;
-        }
     }
     const char* text = "P2\n2 2\n255\n0 0 0 0\n";
     return writeBytes(dir + "/text.jpg", std::vector<unsigned char>(text, text + std::strlen(text))) &&
-           writeBytes(dir + "/empty.jpg", {}) && writeBytes(dir + "/cut-header.jpg", cutInHeader) &&
-           writeBytes(dir + "/bad-marker.jpg", badMarker) && writeBytes(dir + "/cut-data.jpg", cutInData) &&
-           writeBytes(dir + "/markers.jpg", strayMarkers) && writeBytes(dir + "/garbled.jpg", garbledData) &&
+           writeBytes(dir + "/empty.jpg", {}) && writeBytes(dir + "/cut-header.jpg", damaged.cutInHeader) &&
+           writeBytes(dir + "/bad-marker.jpg", damaged.badMarker) &&
+           writeBytes(dir + "/cut-data.jpg", damaged.cutInData) &&
+           writeBytes(dir + "/markers.jpg", damaged.strayMarkers) &&
+           writeBytes(dir + "/garbled.jpg", damaged.garbledData) &&
            writeBytes(dir + "/huge.jpg", huge);
 }
 
