@@ -10,7 +10,7 @@ WERROR = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF)
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 .PHONY: all deps configure build test test-all test-release test-sanitize test-clang \
-	test-aarch64 test-wasm test-windows test-web windows windows-zip web serve-web run run-glider bench clean
+	test-aarch64 test-wasm test-windows test-web bench-web windows windows-zip web serve-web run run-glider bench clean
 
 all: build
 
@@ -92,6 +92,11 @@ serve-web:
 test-web: configure web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target simbench simbench_write_test_jpegs render-frame
 	cd tests/web && NATIVE_BUILD=$(abspath $(BUILD_DIR)) node --test
+
+# Frames per second, processor per frame, page weight, first frame and
+# steady-state allocations of each page in headless Chromium.
+bench-web: web
+	node tests/web/bench.js
 
 run: build
 	./$(BUILD_DIR)/apps/flag/flag

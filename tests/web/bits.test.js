@@ -36,6 +36,9 @@ describe('same bits as the desktop', () => {
             assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', n, terrain), `step ${n}`);
             assert.equal(await page.$eval('#status', (e) => e.textContent), h.nativeStatus(n, terrain));
         }
+        // On a canvas narrower than the line, the line wraps instead of being cut.
+        const fits = await page.$eval('#status', (e) => e.scrollWidth <= e.clientWidth && e.clientHeight > 0);
+        assert.ok(fits, 'the status line is cut off');
         assert.deepEqual(page.errors, []);
         await page.close();
     });

@@ -21,8 +21,9 @@ const outDir = process.env.PICTURE_DIR || path.join(h.nativeBuild, 'web-pictures
 // rasterisers leaves one or two levels everywhere.
 const levels = 8;
 // The share of pixels allowed to differ: the two rasterisers may cover a
-// pixel on a triangle's edge differently.
-const allowedShare = 0.02;
+// pixel on a triangle's edge differently. Measured: 0.005 % (flag) and
+// 0.012 % (glider); a missing pole is 0.25 %.
+const allowedShare = 0.001;
 
 // The status line's band: baseline 2.5 % of the height above the bottom
 // (raster position y = -3.8 at depth 10 of a +-4 view), 18-pixel font.
@@ -81,12 +82,18 @@ describe('pictures agree with the desktop', () => {
                 let compared = 0;
                 let differing = 0;
                 let worst = 0;
+                // Pixels not of the corner's colour (the clear colour): the
+                // scene is there at all.
+                let drawn = 0;
                 for (let y = 0; y < h - maskRows; ++y) {
                     for (let x = 0; x < w; ++x) {
                         const k = 4 * (y * w + x);
                         const d = Math.max(Math.abs(pa[k] - pb[k]), Math.abs(pa[k + 1] - pb[k + 1]),
                                            Math.abs(pa[k + 2] - pb[k + 2]));
                         compared += 1;
+                        if (pa[k] !== pa[0] || pa[k + 1] !== pa[1] || pa[k + 2] !== pa[2]) {
+                            drawn += 1;
+                        }
                         worst = Math.max(worst, d);
                         if (d > threshold) {
                             differing += 1;
@@ -105,7 +112,7 @@ describe('pictures agree with the desktop', () => {
                 g.drawImage(b, w + gap, 0);
                 return {
                     size: [w, h, b.width, b.height],
-                    compared, differing, worst,
+                    compared, differing, worst, drawn,
                     browserUrl,
                     bothUrl: both.toDataURL('image/png'),
                 };
@@ -120,6 +127,7 @@ describe('pictures agree with the desktop', () => {
             console.log(figure);
             fs.writeFileSync(path.join(outDir, `${s.name}-agreement.txt`), `${figure}\n`);
             assert.deepEqual(result.size, [s.width, s.height, s.width, s.height]);
+            assert.ok(result.drawn > 0.3 * result.compared, `only ${result.drawn} pixels drawn`);
             assert.ok(share <= allowedShare, figure);
             assert.deepEqual(page.errors, []);
             await page.close();

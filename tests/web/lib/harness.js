@@ -70,6 +70,11 @@ async function openPage(browser, name, options = {})
     });
     page.on('pageerror', (error) => page.errors.push(String(error)));
     page.on('requestfailed', (request) => page.errors.push(`request failed: ${request.url()}`));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            page.errors.push(`${response.status()} for ${response.url()}`);
+        }
+    });
     await page.goto(pageUrl(name, options), {waitUntil: 'load'});
     await page.waitForFunction(() => window.particleDemo && window.particleDemo.frames() > 0,
                                {timeout: 120000, polling: 100});
