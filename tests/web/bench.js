@@ -8,7 +8,8 @@
 //
 // Processor time is read from /proc for the whole browser (every process:
 // the page's main thread, and the GPU process where SwiftShader draws) and
-// from DevTools' Performance.getMetrics for the page's main thread alone.
+// from DevTools' Performance.getMetrics (TaskDuration: the time the page's
+// main thread was busy running tasks, waits for the GPU process included).
 'use strict';
 
 const fs = require('node:fs');
@@ -133,8 +134,8 @@ async function measure(browser, name)
             console.log(`  first frame            ${r.pageFirstFrameMs.toFixed(0)} ms after navigation ` +
                         `(${r.wallFirstFrameMs} ms from the load request)`);
             console.log(`  frames per second      ${r.fps.toFixed(2)} (${r.frames} frames)`);
-            console.log(`  processor per frame    ${r.cpuPerFrameMs.toFixed(1)} ms, all browser processes; ` +
-                        `${r.mainThreadPerFrameMs.toFixed(1)} ms on the page's main thread`);
+            console.log(`  processor per frame    ${r.cpuPerFrameMs.toFixed(1)} ms, all browser processes`);
+            console.log(`  main thread per frame  ${r.mainThreadPerFrameMs.toFixed(1)} ms busy (DevTools TaskDuration)`);
             console.log(`  heap allocations       ${r.allocationsAfter - r.allocationsBefore} during those ` +
                         `${r.frames} frames (${r.allocationsBefore} before, ${r.allocationsAfter} after)`);
         }

@@ -27,10 +27,11 @@ const chromiumArgs = [
     '--disable-component-update',
     '--disable-sync',
     '--no-first-run',
-    '--window-size=900,900',
+    '--window-size=1280,1000',
 ];
 
-async function launchBrowser()
+// Pages take their desktop window size unless the viewport is narrower.
+async function launchBrowser({viewport = {width: 1280, height: 1000}} = {})
 {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-profile-'));
     const browser = await puppeteer.launch({
@@ -39,6 +40,7 @@ async function launchBrowser()
         args: chromiumArgs,
         userDataDir: profile,
         protocolTimeout: 240000,
+        defaultViewport: viewport,
     });
     const close = browser.close.bind(browser);
     browser.close = async () => {
