@@ -10,7 +10,9 @@
 #   aarch64   cross compiler and emulator for the Arm64 suite
 #   wasm      WebAssembly compiler and node for the WebAssembly suite
 #   web       WebAssembly compiler and node for the web pages, and the
-#             Debian source of libjpeg-turbo that their build compiles
+#             Debian source of libjpeg-turbo that their build compiles;
+#             Chromium, npm (where no npm command exists) and the browser
+#             tests' node packages (tests/web, pinned by its lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for scripts/soak.sh
@@ -42,7 +44,12 @@ for part in "$@"; do
     case $part in
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
-        web) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3" ;;
+        web)
+            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3 chromium"
+            # Debian 12's nodejs comes without npm; a node installed with
+            # its own npm cannot take Debian's npm beside it.
+            command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+            ;;
         windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
@@ -80,6 +87,15 @@ fi
 # build itself needs no network.
 for part in "$@"; do
     case $part in
-        web) "$(dirname "$0")/web.sh" fetch ;;
+        web)
+            "$(dirname "$0")/web.sh" fetch
+            # The browser tests' packages, again only when the lock file
+            # changed, so that later runs need no network.
+            tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+            if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"; then
+                (cd "$tests" && npm ci --no-audit --no-fund)
+                cp "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"
+            fi
+            ;;
     esac
 done
