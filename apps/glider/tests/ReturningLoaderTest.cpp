@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "DamagedJpegs.h"
 #include "JpegWriter.h"
 #include "Terrain.h"
 #include "TerrainBuilders.h"
@@ -50,12 +51,8 @@ TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
     ASSERT_TRUE(writeJpeg(good, 64, 64, 1, grey));
     const std::string colour = dir + "/colour.jpg";
     ASSERT_TRUE(writeJpeg(colour, 8, 8, 3, std::vector<unsigned char>(8 * 8 * 3, 90)));
-    const std::vector<unsigned char> bytes = readFile(good);
-    // The first header segment read as a lossless frame: libjpeg refuses it
-    // after the decoder has started.
-    std::vector<unsigned char> badMarker = bytes;
-    badMarker[2] = 0xFF;
-    badMarker[3] = 0xC3;
+    DamagedJpegs bad;
+    ASSERT_TRUE(damageJpeg(readFile(good), bad));
 
     const char* text = "P2\n2 2\n255\n0 0 0 0\n";
     const struct {
@@ -65,8 +62,10 @@ TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
     } damaged[] = {
         {"text.jpg", std::vector<unsigned char>(text, text + 19), "Not a JPEG file"},
         {"empty.jpg", {}, "Empty input file"},
-        {"cut-header.jpg", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 30), "Premature end of JPEG file"},
-        {"bad-marker.jpg", badMarker, "Unsupported JPEG process"},
+        {"cut-header.jpg", bad.cutInHeader, "Premature end of JPEG file"},
+        {"bad-marker.jpg", bad.badMarker, "Unsupported JPEG process"},
+        // Fails in the middle of the scanlines, with the grid allocated.
+        {"markers.jpg", bad.strayMarkers, "Corrupt JPEG data"},
     };
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
