@@ -10,7 +10,7 @@ WERROR = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF)
 CTEST = ctest --output-on-failure -j $(JOBS)
 
 .PHONY: all deps configure build test test-all test-release test-sanitize test-clang \
-	test-aarch64 test-wasm test-windows windows windows-zip run run-glider bench clean
+	test-aarch64 test-wasm test-windows test-web bench-web windows windows-zip web serve-web run run-glider bench clean
 
 all: build
 
@@ -31,12 +31,13 @@ test:
 	$(MAKE) test-clang
 
 # Those, then the cross suites: Arm64 under emulation, WebAssembly under
-# node, Windows under Wine. What CI runs.
+# node, Windows under Wine, and the web pages in Chromium. What CI runs.
 test-all:
 	$(MAKE) test
 	$(MAKE) test-aarch64
 	$(MAKE) test-wasm
 	$(MAKE) test-windows
+	$(MAKE) test-web
 
 test-release: build
 	cd $(BUILD_DIR) && $(CTEST)
@@ -76,6 +77,27 @@ test-windows: build
 	./scripts/install-deps.sh windows
 	JOBS=$(JOBS) ./scripts/windows.sh test $(BUILD_DIR)
 
+# The web pages in dist/web (scripts/web.sh): the install step fetches
+# what the build needs, the build itself is offline.
+web:
+	./scripts/install-deps.sh web
+	JOBS=$(JOBS) ./scripts/web.sh build
+
+serve-web:
+	./scripts/web.sh serve
+
+# The pages in Debian's Chromium (tests/web, node's test runner): the same
+# bits as the native simbench, input, terrain files, controls, and the
+# picture against the desktop frame renderer (render-frame, under Xvfb).
+test-web: configure web
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target simbench simbench_write_test_jpegs render-frame
+	cd tests/web && NATIVE_BUILD=$(abspath $(BUILD_DIR)) node --test
+
+# Frames per second, processor per frame, page weight, first frame and
+# steady-state allocations of each page in headless Chromium.
+bench-web: web
+	node tests/web/bench.js
+
 run: build
 	./$(BUILD_DIR)/apps/flag/flag
 
@@ -86,4 +108,4 @@ bench: build
 	./$(BUILD_DIR)/tools/simbench/simbench
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-windows dist
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-web build-windows dist

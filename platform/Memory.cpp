@@ -3,6 +3,10 @@
 #include <climits>
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/heap.h>
+#endif
+
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <malloc.h>
@@ -16,7 +20,11 @@
 
 std::uint64_t physicalMemoryBytes()
 {
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    // A WebAssembly module sees no machine: the most its memory may grow to
+    // is all it can ever hold.
+    return static_cast<std::uint64_t>(emscripten_get_heap_max());
+#elif defined(_WIN32)
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) {

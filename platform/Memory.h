@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Installed physical memory in bytes, or UINT64_MAX if the system does not
-// say. Lets a loader refuse a grid that could never be held before it
+// say; in a WebAssembly module, the most its memory can grow to. Lets a loader refuse a grid that could never be held before it
 // allocates: with overcommit, a too-large allocation can succeed and the
 // process is killed later, while the pages are filled.
 std::uint64_t physicalMemoryBytes();

@@ -5,6 +5,9 @@
 #include <windows.h>
 #else
 #include <ctime>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #endif
 
 namespace {
@@ -24,6 +27,10 @@ std::uint32_t monotonicTicks()
     const std::uint64_t f = static_cast<std::uint64_t>(frequency.QuadPart);
     const std::uint64_t ms = c / f * 1000u + c % f * 1000u / f;
     return static_cast<std::uint32_t>(ms);
+#elif defined(__EMSCRIPTEN__)
+    // performance.now() in a page (node's high-resolution clock under node):
+    // fractional milliseconds since the page loaded, whole ones kept.
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 #else
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -9,6 +9,10 @@
 # sanitizers, Clang). Parts on request:
 #   aarch64   cross compiler and emulator for the Arm64 suite
 #   wasm      WebAssembly compiler and node for the WebAssembly suite
+#   web       WebAssembly compiler and node for the web pages, and the
+#             Debian source of libjpeg-turbo that their build compiles;
+#             Chromium, npm (where no npm command exists) and the browser
+#             tests' node packages (tests/web, pinned by its lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for scripts/soak.sh
@@ -41,12 +45,18 @@ for part in "$@"; do
     case $part in
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
+        web)
+            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3 chromium"
+            # Debian 12's nodejs comes without npm; a node installed with
+            # its own npm cannot take Debian's npm beside it.
+            command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+            ;;
         windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
         record) PACKAGES="$PACKAGES ffmpeg" ;;
         *)
-            echo "$0: unknown part '$part' (aarch64, wasm, windows, fuzz, soak or record)" >&2
+            echo "$0: unknown part '$part' (aarch64, wasm, web, windows, fuzz, soak or record)" >&2
             exit 2
             ;;
     esac
@@ -62,17 +72,32 @@ for p in $PACKAGES; do
     fi
 done
 
-if [ -z "$missing" ]; then
-    exit 0
+if [ -n "$missing" ]; then
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then
+        SUDO="sudo"
+    fi
+
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
-
-echo "Installing:$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+# Sources that a build compiles for its target, fetched here so that the
+# build itself needs no network.
+for part in "$@"; do
+    case $part in
+        web)
+            "$(dirname "$0")/web.sh" fetch
+            # The browser tests' packages, again only when the lock file
+            # changed, so that later runs need no network.
+            tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+            if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"; then
+                (cd "$tests" && npm ci --no-audit --no-fund)
+                cp "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"
+            fi
+            ;;
+    esac
+done

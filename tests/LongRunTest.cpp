@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Glider.h"
+#include "GliderControls.h"
 #include "GliderScene.h"
 #include "StatusLine.h"
 #include "Terrain.h"
@@ -23,14 +24,14 @@ TEST(LongRun, TenThousandPressesOfEachArrowThenReset)
     VerletSystem& system = *scene.solver;
     system.prepare();
 
-    // Left, Up, Right, Down as the special-key handler shifts the pilot;
+    // Left, Up, Right, Down, pressed as the program's keys press them;
     // 10,000 presses of each while 60 simulated seconds pass.
-    const double shifts[4][2] = {{0.01, 0.0}, {0.0, -0.05}, {-0.01, 0.0}, {0.0, 0.05}};
+    const GliderKey keys[4] = {GliderKey::Left, GliderKey::Up, GliderKey::Right, GliderKey::Down};
     int steps = 0;
     char line[statusLineSize];
-    for (const auto& shift : shifts) {
+    for (const GliderKey key : keys) {
         for (int press = 0; press < 10000; ++press) {
-            glider.shiftPilot(shift[0], shift[1]);
+            applyGliderKey(scene, key);
             if (press % 20 == 0 || press == 9999) {
                 for (int s = 0; s < 3 && steps < 6000; ++s, ++steps) {
                     system.step();
@@ -46,7 +47,7 @@ TEST(LongRun, TenThousandPressesOfEachArrowThenReset)
     EXPECT_NEAR(glider.pilotRest.x, 0.0, 1e-9);
     EXPECT_NEAR(glider.pilotRest.y, 150.2, 1e-9);
 
-    glider.placeAt(Vector3(0, 150, 135));
+    applyGliderKey(scene, GliderKey::F1);
     for (const Particle* p : system.particles) {
         ASSERT_TRUE(finite(p->position));
         const Vector3 v = system.velocityOf(*p);

@@ -6,15 +6,16 @@
 #include <GL/glut.h>
 
 #include "Lighting.h"
+#include "OrbitCamera.h"
 #include "VerletSystem.h"
 
 const ViewerSettings flagViewerSettings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
 const ViewerSettings gliderViewerSettings = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f, nullptr, nullptr, nullptr};
 
 std::vector<Drawable*> drawables;
-float cameraDistance = startCameraDistance;
-float cameraElevation = startCameraElevation;
-float cameraAzimuth = startCameraAzimuth;
+float cameraDistance = initialCameraDistance;
+float cameraElevation = initialCameraElevation;
+float cameraAzimuth = initialCameraAzimuth;
 CameraTarget cameraTarget = {0.0f, 0.0f, 0.0f};
 int dragMode = DragNone;
 int lastMouseX = 0;
@@ -69,9 +70,9 @@ void initRenderState()
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
 
-    cameraDistance = startCameraDistance;
-    cameraElevation = startCameraElevation;
-    cameraAzimuth = startCameraAzimuth;
+    cameraDistance = initialCameraDistance;
+    cameraElevation = initialCameraElevation;
+    cameraAzimuth = initialCameraAzimuth;
     cameraTarget = {settings.targetX, settings.targetY, settings.targetZ};
     dragMode = DragNone;
 }
@@ -107,23 +108,10 @@ void onMotion(int x, int y)
     const int dx = lastMouseX - x;
     const int dy = lastMouseY - y;  // positive when the mouse moved up
     if (dragMode == DragRotate) {
-        double e = static_cast<double>(cameraElevation) + 0.25 * dy;
-        if (e < 0.0) {
-            e = 0.0;
-        } else if (e > 90.0) {
-            e = 90.0;
-        }
-        cameraElevation = static_cast<float>(e);
-        cameraAzimuth = static_cast<float>(static_cast<double>(cameraAzimuth) - 0.25 * dx);
+        turnCamera(cameraElevation, cameraAzimuth, dx, dy);
         glutPostRedisplay();
     } else if (dragMode == DragZoom) {
-        double d = static_cast<double>(cameraDistance) + 0.1 * dy;
-        if (d < 2.0) {
-            d = 2.0;
-        } else if (d > 1000.0) {
-            d = 1000.0;
-        }
-        cameraDistance = static_cast<float>(d);
+        zoomCamera(cameraDistance, dy);
         glutPostRedisplay();
     }
     lastMouseX = x;

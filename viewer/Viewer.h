@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Drawable.h"
+#include "OrbitCamera.h"
 
 class VerletSystem;
 
@@ -28,12 +29,10 @@ struct ViewerSettings {
 extern const ViewerSettings flagViewerSettings;
 extern const ViewerSettings gliderViewerSettings;
 
-// Where the window opens, and the camera that every program starts with.
+// Where the window opens; the camera every program starts with is in
+// OrbitCamera.h.
 constexpr int windowX = 100;
 constexpr int windowY = 100;
-constexpr float startCameraDistance = 10.0f;
-constexpr float startCameraElevation = 30.0f;  // degrees
-constexpr float startCameraAzimuth = -170.0f;  // degrees
 
 struct CameraTarget {
     float x;

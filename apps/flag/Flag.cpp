@@ -62,8 +62,20 @@ void attachTopology(Flag& flag, System& system, MakeEdge makeEdge)
 void Flag::attachWithSprings(ParticleSystem& system, double stiffness, double damping)
 {
     attachTopology(*this, system, [&](Particle* a, Particle* b, bool diagonal) {
-        system.addSpring(Spring(a, b, diagonal ? 1.2 * stiffness : stiffness, damping));
+        system.addSpring(Spring(a, b, diagonal ? diagonalStiffnessFactor * stiffness : stiffness, damping));
     });
+}
+
+void Flag::setSpringStiffness(ParticleSystem& system, double stiffness) const
+{
+    const Particle* first = particles.data();
+    for (Spring& s : system.springs) {
+        const long ka = s.a - first;
+        const long kb = s.b - first;
+        // A diagonal joins particles that differ in both row and column.
+        const bool diagonal = ka / columns != kb / columns && ka % columns != kb % columns;
+        s.stiffness = diagonal ? diagonalStiffnessFactor * stiffness : stiffness;
+    }
 }
 
 void Flag::attachWithLinks(VerletSystem& system)

@@ -29,8 +29,14 @@ public:
     Particle& at(int i, int j) { return particles[static_cast<size_t>(i * columns + j)]; }
     const Particle& at(int i, int j) const { return particles[static_cast<size_t>(i * columns + j)]; }
 
+    // The cell diagonals' springs are this much stiffer than the others.
+    static constexpr double diagonalStiffnessFactor = 1.2;
+
     // Springs for the spring solver (diagonals 1.2 x stiffness).
     void attachWithSprings(ParticleSystem& system, double stiffness, double damping);
+    // Gives the springs that attachWithSprings added to system (its only
+    // springs) a new base stiffness, diagonals keeping their factor.
+    void setSpringStiffness(ParticleSystem& system, double stiffness) const;
     // The same topology with rigid links, for the Verlet solver.
     void attachWithLinks(VerletSystem& system);
 

@@ -17,6 +17,7 @@ const FlagSettings flagProgramSettings = {
     /* wind */ Vector3(9, 0.5, 0.2),
     /* gravity */ 9.81,
     /* verletStepsPerSecond */ 100,
+    /* verletRelaxationPasses */ 55,
     /* springStepsPerSecond */ 1000,
     /* springStiffness */ 500.0,
     /* springDamping */ 0.1,
@@ -34,6 +35,7 @@ FlagScene::FlagScene(const FlagSettings& s) : springStepsPerClockStep(s.springSt
     flagA = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height,
                                    s.mass);
     verletSystem = std::make_unique<VerletSystem>(s.gravity, s.verletStepsPerSecond);
+    verletSystem->relaxationPasses = s.verletRelaxationPasses;
     verletSystem->setWind(s.wind);
     flagA->attachWithLinks(*verletSystem);
     springSystem = std::make_unique<SpringSystem>(s.gravity, s.springStepsPerSecond);
@@ -68,3 +70,11 @@ void FlagScene::springClockStep()
         springSystem->step();
     }
 }
+
+void FlagScene::setWind(const Vector3& wind)
+{
+    verletSystem->setWind(wind);
+    springSystem->setWind(wind);
+}
+
+void FlagScene::setSpringStiffness(double stiffness) { flagB->setSpringStiffness(*springSystem, stiffness); }

@@ -25,6 +25,7 @@ struct FlagSettings {
     Vector3 wind;
     double gravity;
     int verletStepsPerSecond;
+    int verletRelaxationPasses;
     int springStepsPerSecond;
     double springStiffness;
     double springDamping;
@@ -58,6 +59,11 @@ struct FlagScene {
     // The halves of a clock step, for tracing one flag alone.
     void verletClockStep();
     void springClockStep();
+
+    // Changes to the running scene (the web page's controls): the same wind
+    // on both solvers; the spring flag's base stiffness.
+    void setWind(const Vector3& wind);
+    void setSpringStiffness(double stiffness);
 
 private:
     int springStepsPerClockStep;

@@ -22,11 +22,14 @@ const GliderSettings gliderProgramSettings = {
     /* clockStepsPerSecond */ 100,
     /* maxStepsPerCall */ 4,
     /* timeScale */ 1.0,
+    /* sideShift */ 0.01,
+    /* foreAftShift */ 0.05,
 };
 
-Terrain* loadProgramTerrain(const char* fileName)
+Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed)
 {
-    return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale);
+    return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale,
+                       decodeFailed);
 }
 
 Terrain* makeProgramFallbackTerrain()

@@ -32,13 +32,17 @@ struct GliderSettings {
     int clockStepsPerSecond;
     int maxStepsPerCall;
     double timeScale;
+    // How far one arrow key press moves the pilot's rest point: sideways
+    // (x) and fore and aft (y), in metres.
+    double sideShift;
+    double foreAftShift;
 };
 
 extern const GliderSettings gliderProgramSettings;
 
 // The program's terrain from a height-map file, or null (the loader has
-// said why on standard error).
-Terrain* loadProgramTerrain(const char* fileName);
+// said why on standard error; decodeFailed as loadTerrain's).
+Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed = nullptr);
 // The ground when the height map yields none.
 Terrain* makeProgramFallbackTerrain();
 

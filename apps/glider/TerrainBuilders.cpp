@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#if defined(TERRAIN_JPEG_ERRORS_RETURN)
+#include <csetjmp>
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -39,20 +42,65 @@ private:
     std::uint32_t state = 1;
 };
 
+#if defined(TERRAIN_JPEG_ERRORS_RETURN)
+// A web page must outlive any file a user gives it: libjpeg's fatal errors
+// print its message as the standard manager does, then return to the loader
+// instead of ending the process.
+struct ReturningErrorManager {
+    jpeg_error_mgr pub;  // first: libjpeg sees only this part
+    std::jmp_buf back;
+};
+
+[[noreturn]] void returnToLoader(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    std::longjmp(reinterpret_cast<ReturningErrorManager*>(cinfo->err)->back, 1);
+}
+#endif
+
 }  // namespace
 
-Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
+Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, bool* decodeFailed)
 {
+    if (decodeFailed) {
+        *decodeFailed = false;
+    }
+    jpeg_decompress_struct cinfo;
+#if defined(TERRAIN_JPEG_ERRORS_RETURN)
+    ReturningErrorManager jerr;
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = returnToLoader;
+    // Written after setjmp and read after the jump: volatile, so the jump
+    // finds their latest values.
+    FILE* volatile file = nullptr;
+    Terrain* volatile terrain = nullptr;
+    JSAMPLE* volatile row = nullptr;
+    if (setjmp(jerr.back)) {
+        delete[] row;
+        delete terrain;
+        jpeg_destroy_decompress(&cinfo);
+        if (file) {
+            std::fclose(file);
+        }
+        if (decodeFailed) {
+            *decodeFailed = true;
+        }
+        return nullptr;
+    }
+#else
     // libjpeg's standard error manager on purpose: a file it cannot decode
     // ends the process with its own message and status 1.
-    jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
+    FILE* file = nullptr;
+    Terrain* terrain = nullptr;
+    JSAMPLE* row = nullptr;
+#endif
     jpeg_create_decompress(&cinfo);
 
     // A FIFO or device named like the height map must not hang the start:
     // it counts as a file that cannot be opened.
-    FILE* file = openFileForReading(fileName);
+    file = openFileForReading(fileName);
     if (!file) {
         std::fprintf(stderr, "Erreur : impossible d'ouvrir %s\n", fileName);
         jpeg_destroy_decompress(&cinfo);
@@ -92,13 +140,13 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
 
     const double w = width;
     const double h = height;
-    Terrain* terrain = new (std::nothrow)
+    terrain = new (std::nothrow)
         Terrain(static_cast<int>(width), static_cast<int>(height), -cellSize * w / 2, -cellSize * h / 2, cellSize, 0.0);
     if (!terrain || !terrain->heights) {
         return giveUpTooLarge(cinfo, file, terrain, width, height);
     }
 
-    JSAMPLE* row = new (std::nothrow) JSAMPLE[static_cast<size_t>(rowBytes)];
+    row = new (std::nothrow) JSAMPLE[static_cast<size_t>(rowBytes)];
     if (!row) {
         return giveUpTooLarge(cinfo, file, terrain, width, height);
     }
@@ -111,6 +159,7 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale)
         }
     }
     delete[] row;
+    row = nullptr;
 
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

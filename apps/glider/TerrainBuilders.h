@@ -11,7 +11,11 @@ class Terrain;
 // JPEG decoder cannot handle ends the process with status 1 through
 // libjpeg's standard error manager; recoverable damage is a warning and the
 // partial image is kept. The caller owns the result.
-Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale);
+//
+// Built with TERRAIN_JPEG_ERRORS_RETURN (the web pages), a decoder error
+// prints libjpeg's message the same way, frees the decoder and returns null
+// with *decodeFailed set, so the caller can keep the terrain it had.
+Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, bool* decodeFailed = nullptr);
 
 // Generated terrain: two crossing sine waves of the given amplitude plus a
 // little noise, cells of 5 m, centred on the origin. The noise generator

@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 
 #include "Glider.h"
+#include "GliderControls.h"
 #include "GliderGeometry.h"
 #include "GliderScene.h"
 #include "GliderView.h"
@@ -20,9 +21,6 @@
 #include "Viewer.h"
 
 namespace {
-
-constexpr double sideShift = 0.01;  // metres per key press, along x
-constexpr double foreAftShift = 0.05;  // metres per key press, along y
 
 // Created by main, kept for the whole run.
 Terrain* terrain = nullptr;
@@ -75,30 +73,30 @@ void onGliderKey(unsigned char key, int, int)
 
 void onGliderSpecialKey(int key, int, int)
 {
-    double dx = 0.0;
-    double dy = 0.0;
     switch (key) {
     case GLUT_KEY_F1:
-        scene->glider->placeAt(gliderProgramSettings.startPosition);
+        applyGliderKey(*scene, GliderKey::F1);
         break;
     case GLUT_KEY_LEFT:
-        dx = sideShift;  // towards +x, the pilot's left
+        applyGliderKey(*scene, GliderKey::Left);
         break;
     case GLUT_KEY_UP:
-        dy = -foreAftShift;  // towards the nose
+        applyGliderKey(*scene, GliderKey::Up);
         break;
     case GLUT_KEY_RIGHT:
-        dx = -sideShift;
+        applyGliderKey(*scene, GliderKey::Right);
         break;
     case GLUT_KEY_DOWN:
-        dy = foreAftShift;
+        applyGliderKey(*scene, GliderKey::Down);
         break;
     default:
         std::printf("special key: %d\n", key);
         std::fflush(stdout);
+        // Every special key ends with the pilot lines rewritten, the echoed
+        // ones with an unchanged rest point.
+        scene->glider->shiftPilot(0.0, 0.0);
         break;
     }
-    scene->glider->shiftPilot(dx, dy);
 }
 
 }  // namespace

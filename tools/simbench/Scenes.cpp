@@ -1,7 +1,10 @@
 #include "Scenes.h"
 
 #include "FlagScene.h"
+#include "Glider.h"
 #include "GliderScene.h"
+#include "StatusLine.h"
+#include "Terrain.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
@@ -52,10 +55,17 @@ struct FlagProgram : Scene {
 // The glider program's own scene over a terrain that the caller built.
 struct GliderFlight : Scene {
     GliderScene scene;
+    const Terrain* terrain;
 
-    explicit GliderFlight(const Terrain* terrain) : scene(terrain) { scene.solver->prepare(); }
+    explicit GliderFlight(const Terrain* t) : scene(t), terrain(t) { scene.solver->prepare(); }
     std::vector<const ParticleSystem*> tracedSystems() const override { return {scene.solver.get()}; }
     void clockStep() override { scene.clockStep(); }
+    void pressKey(GliderKey key) override { applyGliderKey(scene, key); }
+    // The values the program's overlay formats, taken the way it takes them.
+    std::size_t formatStatus(char* buffer, std::size_t size, int stepCount) const override
+    {
+        return formatSceneStatusLine(buffer, size, scene, *terrain, stepCount);
+    }
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "GliderControls.h"
 
 class ParticleSystem;
 class Terrain;
@@ -18,6 +21,12 @@ public:
     // on across them.
     virtual std::vector<const ParticleSystem*> tracedSystems() const = 0;
     virtual void clockStep() = 0;
+    // One press of a steering key; scenes without keys ignore it (simbench
+    // refuses keys for them before building one).
+    virtual void pressKey(GliderKey) {}
+    // The status line the program shows after stepCount clock steps, into
+    // buffer; its length, or 0 for a scene that shows none.
+    virtual std::size_t formatStatus(char*, std::size_t, int) const { return 0; }
 };
 
 // The scenes that can be built by name, in benchmark order.

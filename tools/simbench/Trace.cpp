@@ -1,42 +1,49 @@
 #include "Trace.h"
 
-#include "ParticleSystem.h"
 #include "Scenes.h"
+#include "TraceRows.h"
 
 namespace {
 
-// Each solver's particles in its own order, numbered on across solvers.
-void writeStep(const std::vector<const ParticleSystem*>& systems, long long step, std::FILE* out)
+// Presses the keys due at this step; next is the first key not yet pressed.
+void pressDueKeys(Scene& scene, const KeySchedule& keys, size_t& next, long long step)
 {
-    size_t number = 0;
-    for (const ParticleSystem* system : systems) {
-        for (const Particle* p : system->particles) {
-            const Vector3 v = system->velocityOf(*p);
-            // %.17g round-trips every double, so equal text means equal bits.
-            std::fprintf(out, "%lld,%zu,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", step, number, p->position.x,
-                         p->position.y, p->position.z, v.x, v.y, v.z);
-            number += 1;
-        }
+    while (next < keys.size() && keys[next].step == step) {
+        scene.pressKey(keys[next].key);
+        next += 1;
     }
 }
 
 }  // namespace
 
-bool writeTrace(Scene& scene, long long steps, long long every, std::FILE* out)
+bool writeTrace(Scene& scene, long long steps, long long every, std::FILE* out, const KeySchedule& keys)
 {
+    size_t nextKey = 0;
+    pressDueKeys(scene, keys, nextKey, 0);
     const std::vector<const ParticleSystem*> systems = scene.tracedSystems();
-    std::fputs("step,particle,x,y,z,vx,vy,vz\n", out);
-    writeStep(systems, 0, out);
+    std::fputs(traceHeader, out);
+    writeTraceStep(systems, 0, out);
     // Stop at the last printed step: later steps would change nothing shown.
     const long long last = steps - steps % every;
     for (long long s = 1; s <= last; ++s) {
         scene.clockStep();
+        pressDueKeys(scene, keys, nextKey, s);
         if (s % every == 0) {
-            writeStep(systems, s, out);
+            writeTraceStep(systems, s, out);
             if (std::ferror(out)) {
                 return false;
             }
         }
     }
     return std::fflush(out) == 0 && !std::ferror(out);
+}
+
+void runClockSteps(Scene& scene, long long steps, const KeySchedule& keys)
+{
+    size_t nextKey = 0;
+    pressDueKeys(scene, keys, nextKey, 0);
+    for (long long s = 1; s <= steps; ++s) {
+        scene.clockStep();
+        pressDueKeys(scene, keys, nextKey, s);
+    }
 }

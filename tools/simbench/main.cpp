@@ -1,7 +1,9 @@
 // simbench: times the programs' scenes without a window, and prints
 // deterministic CSV traces of their particles.
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "LaneWidth.h"
 #include "Terrain.h"
 #include "GliderScene.h"
+#include "StatusLine.h"
 #include "Trace.h"
 
 namespace {
@@ -23,7 +26,8 @@ constexpr int exitUsage = 2;
 
 const char* const usageText =
     "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE] [--lanes N]\n"
-    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--lanes N]\n"
+    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--keys LIST] [--lanes N]\n"
+    "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
@@ -32,6 +36,12 @@ const char* const usageText =
     "then flag B's, numbered on) or glider.\n"
     "The glider flies over the grayscale JPEG that --terrain names, loaded as\n"
     "the glider program loads terrain.jpg, or else over the generated terrain.\n"
+    "--keys LIST steers the glider as its arrow keys and F1 do. LIST is\n"
+    "STEP:KEYS[,STEP:KEYS...], KEYS letters D, U, L, R (the arrows) and F (F1),\n"
+    "pressed in the order written once STEP clock steps are taken (0: before\n"
+    "the first step), e.g. --keys 0:DDDD,150:L.\n"
+    "status prints the glider's status line as the program shows it after\n"
+    "STEPS clock steps.\n"
     "The solvers' vector width is the fastest that a short measurement at\n"
     "start-up finds; --lanes forces one (1 = plain scalar code, 2, 4, 8, at\n"
     "most the processor's widest): every width gives the same trace, bit for bit.\n";
@@ -97,6 +107,61 @@ bool readCount(const char* what, const std::string& text, long long minimum, lon
     return true;
 }
 
+// Reads --keys' STEP:KEYS[,STEP:KEYS...] into a schedule sorted by step,
+// keys of one step in the order written; on failure prints the reason and
+// returns false.
+bool readKeys(const std::string& text, KeySchedule& keys)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string entry = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+            usageError("--keys entry '" + entry + "' is not STEP:KEYS");
+            return false;
+        }
+        long long step = 0;
+        if (!readCount("--keys STEP", entry.substr(0, colon), 0, step)) {
+            return false;
+        }
+        const std::string letters = entry.substr(colon + 1);
+        if (letters.empty()) {
+            usageError("--keys entry '" + entry + "' has no keys");
+            return false;
+        }
+        for (const char c : letters) {
+            KeyPress press{step, GliderKey::F1};
+            switch (c) {
+            case 'D':
+                press.key = GliderKey::Down;
+                break;
+            case 'U':
+                press.key = GliderKey::Up;
+                break;
+            case 'L':
+                press.key = GliderKey::Left;
+                break;
+            case 'R':
+                press.key = GliderKey::Right;
+                break;
+            case 'F':
+                break;
+            default:
+                usageError(std::string("--keys: '") + c + "' is not a key (D, U, L, R or F), in '" + entry + "'");
+                return false;
+            }
+            keys.push_back(press);
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const KeyPress& a, const KeyPress& b) { return a.step < b.step; });
+    return true;
+}
+
 // The glider's ground: the named file through the program's own loader and
 // settings, or the program's generated fallback.
 std::unique_ptr<Terrain> buildTerrain(const char* fileName)
@@ -140,9 +205,11 @@ int main(int argc, char** argv)
     std::string repeatsText;
     std::string stepsText;
     std::string lanesText;
+    const char* keysText = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps" || arg == "--lanes";
+        const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps" || arg == "--lanes" ||
+                               arg == "--keys";
         if (takesValue && i + 1 >= argc) {
             return usageError(arg + " needs a value");
         }
@@ -159,6 +226,8 @@ int main(int argc, char** argv)
             stepsText = argv[++i];
         } else if (arg == "--lanes") {
             lanesText = argv[++i];
+        } else if (arg == "--keys") {
+            keysText = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return usageError("unknown option '" + arg + "'");
         } else {
@@ -175,6 +244,9 @@ int main(int argc, char** argv)
     }
 
     if (positional.empty()) {
+        if (keysText) {
+            return usageError("--keys applies to trace and status, not to the benchmark");
+        }
         BenchmarkSettings settings;
         settings.csv = csv;
         settings.lanesForced = !lanesText.empty();
@@ -202,13 +274,20 @@ int main(int argc, char** argv)
         return std::ferror(stdout) ? exitFailure : 0;
     }
 
-    if (positional[0] != "trace") {
+    const bool status = positional[0] == "status";
+    if (positional[0] != "trace" && !status) {
         return usageError("unknown command '" + positional[0] + "'");
     }
     if (csv || !repeatsText.empty() || !stepsText.empty()) {
-        return usageError("--csv, --repeats and --steps apply to the benchmark, not to trace");
+        return usageError("--csv, --repeats and --steps apply to the benchmark, not to " + positional[0]);
     }
-    if (positional.size() < 3 || positional.size() > 4) {
+    if (status) {
+        // The glider is the one program with a status line.
+        if (positional.size() != 2) {
+            return usageError("status needs STEPS");
+        }
+        positional.insert(positional.begin() + 1, "glider");
+    } else if (positional.size() < 3 || positional.size() > 4) {
         return usageError("trace needs SCENE STEPS [EVERY]");
     }
     const SceneInfo* info = findScene(positional[1]);
@@ -220,11 +299,28 @@ int main(int argc, char** argv)
     if (!readCount("STEPS", positional[2], 0, steps)) {
         return exitUsage;
     }
+    if (status && steps > INT_MAX) {
+        // The status line counts steps in an int, as the program does.
+        return usageError("STEPS is too large for the status line, got '" + positional[2] + "'");
+    }
     if (positional.size() == 4 && !readCount("EVERY", positional[3], 1, every)) {
         return exitUsage;
     }
     if (terrainFile && !info->usesTerrain) {
         return usageError("--terrain applies to the glider scene only");
+    }
+    KeySchedule keys;
+    if (keysText) {
+        if (!info->usesTerrain) {
+            return usageError("--keys applies to the glider scene only");
+        }
+        if (!readKeys(keysText, keys)) {
+            return exitUsage;
+        }
+        if (keys.back().step > steps) {
+            return usageError("--keys step " + std::to_string(keys.back().step) + " is beyond STEPS (" +
+                              std::to_string(steps) + ")");
+        }
     }
 
     std::unique_ptr<Terrain> terrain;
@@ -234,11 +330,18 @@ int main(int argc, char** argv)
             return exitFailure;
         }
     }
+    std::unique_ptr<Scene> scene = buildScene(*info, terrain.get());
+    if (status) {
+        runClockSteps(*scene, steps, keys);
+        char line[statusLineSize];
+        scene->formatStatus(line, sizeof line, static_cast<int>(steps));
+        std::puts(line);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+    }
     // A large buffer: the trace is millions of short lines.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    std::unique_ptr<Scene> scene = buildScene(*info, terrain.get());
-    if (!writeTrace(*scene, steps, every, stdout)) {
+    if (!writeTrace(*scene, steps, every, stdout, keys)) {
         std::fprintf(stderr, "simbench: writing the trace failed: %s\n", std::strerror(errno));
         return exitFailure;
     }

@@ -83,7 +83,7 @@ void setCamera(float distance, float elevation, float azimuth)
     cameraAzimuth = azimuth;
 }
 
-void resetCamera() { setCamera(startCameraDistance, startCameraElevation, startCameraAzimuth); }
+void resetCamera() { setCamera(initialCameraDistance, initialCameraElevation, initialCameraAzimuth); }
 
 class ViewerInput : public ::testing::Test {
 protected:

@@ -18,9 +18,9 @@ namespace {
 
 // The camera the program starts with.
 const ViewerSettings& flagView = flagViewerSettings;
-const OrbitCamera startCamera = {startCameraDistance,
-                                 startCameraElevation,
-                                 startCameraAzimuth,
+const OrbitCamera startCamera = {initialCameraDistance,
+                                 initialCameraElevation,
+                                 initialCameraAzimuth,
                                  {flagView.targetX, flagView.targetY, flagView.targetZ},
                                  flagView.nearPlane,
                                  flagView.farPlane};

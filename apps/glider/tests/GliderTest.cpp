@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Glider.h"
+#include "GliderControls.h"
 #include "GliderScene.h"
 #include "VerletSystem.h"
 
@@ -263,6 +264,56 @@ TEST(Glider, PlaceAtMovesTheWholeGliderAndStopsIt)
         EXPECT_EQ(s.velocityOf(*p).length(), 0.0);
     }
     expectAt(g->pilotRest, 0.05, 150.3, 134.6);
+}
+
+TEST(GliderControls, EachKeyMovesThePilotRestPointItsWay)
+{
+    struct Case {
+        GliderKey key;
+        double dx;
+        double dy;
+    };
+    const Case cases[] = {
+        {GliderKey::Left, 0.01, 0.0},
+        {GliderKey::Up, 0.0, -0.05},
+        {GliderKey::Right, -0.01, 0.0},
+        {GliderKey::Down, 0.0, 0.05},
+        {GliderKey::F1, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        GliderScene scene(nullptr);
+        scene.solver->prepare();
+        for (int press = 0; press < 10; ++press) {
+            applyGliderKey(scene, c.key);
+        }
+        expectAt(scene.glider->pilotRest, 10 * c.dx, 150.2 + 10 * c.dy, 134.6);
+    }
+
+    // The shifts come from the settings given.
+    GliderSettings wide = gliderProgramSettings;
+    wide.sideShift = 0.5;
+    wide.foreAftShift = 0.25;
+    GliderScene scene(nullptr, wide);
+    scene.solver->prepare();
+    applyGliderKey(scene, GliderKey::Right, wide);
+    applyGliderKey(scene, GliderKey::Down, wide);
+    expectAt(scene.glider->pilotRest, -0.5, 150.45, 134.6);
+}
+
+TEST(GliderControls, F1PutsTheFlyingGliderBackAtRestKeepingTheShift)
+{
+    GliderScene scene(nullptr);
+    scene.solver->prepare();
+    applyGliderKey(scene, GliderKey::Left);
+    for (int k = 0; k < 150; ++k) {
+        scene.clockStep();
+    }
+    applyGliderKey(scene, GliderKey::F1);
+    expectAt(scene.glider->hangPoint.position, 0.0, 150.0, 135.0);
+    for (const Particle* p : scene.solver->particles) {
+        EXPECT_EQ(scene.solver->velocityOf(*p).length(), 0.0);
+    }
+    expectAt(scene.glider->pilotRest, 0.01, 150.2, 134.6);
 }
 
 TEST(Glider, FlatSailHasOneNormalEverywhere)

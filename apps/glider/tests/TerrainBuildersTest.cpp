@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "DamagedJpegs.h"
 #include "JpegWriter.h"
 
 #include "Terrain.h"
@@ -266,33 +267,8 @@ TEST_F(TerrainFiles, FilesThatCouldBlockAreNotOpened)
 TEST_F(TerrainFiles, DamagedFilesEndTheProcessOrKeepThePartialImage)
 {
     const std::string good = writeJpeg("good.jpg", 64, 64, 1, [](int x, int y, int) { return (x * 3 + y * 5) % 256; });
-    const std::vector<unsigned char> bytes = readBytes(good);
-
-    // Offset of the entropy-coded data: just after the start-of-scan header.
-    size_t scan = 0;
-    for (size_t k = 0; k + 3 < bytes.size(); ++k) {
-        if (bytes[k] == 0xFF && bytes[k + 1] == 0xDA) {
-            scan = k + 2 + static_cast<size_t>(bytes[k + 2] << 8 | bytes[k + 3]);
-            break;
-        }
-    }
-    ASSERT_GT(scan, 0u);
-
-    std::vector<unsigned char> cutInData(bytes.begin(), bytes.begin() + static_cast<long>(scan + 200));
-    std::vector<unsigned char> cutInHeader(bytes.begin(), bytes.begin() + 30);
-    // Garbled entropy data; the first variant also makes stray markers
-    // (0xFF bytes), which libjpeg cannot skip, the second keeps clear of them.
-    std::vector<unsigned char> strayMarkers = bytes;
-    std::vector<unsigned char> garbledData = bytes;
-    for (size_t k = scan + 100; k < scan + 400; ++k) {
-        strayMarkers[k] = static_cast<unsigned char>(strayMarkers[k] * 7 + 13);
-        if (bytes[k] != 0xFF && bytes[k - 1] != 0xFF) {
-            garbledData[k] = static_cast<unsigned char>((bytes[k] ^ 0x5A) == 0xFF ? 0x00 : bytes[k] ^ 0x5A);
-        }
-    }
-    std::vector<unsigned char> badMarker = bytes;
-    badMarker[2] = 0xFF;
-    badMarker[3] = 0xC3;  // the first header segment read as a lossless frame
+    DamagedJpegs damaged;
+    ASSERT_TRUE(damageJpeg(readBytes(good), damaged));
     const char* text = "P2\n2 2\n255\n0 0 0 0\n";
 
     const struct {
@@ -304,11 +280,11 @@ TEST_F(TerrainFiles, DamagedFilesEndTheProcessOrKeepThePartialImage)
         {"not a JPEG", writeBytes("text.jpg", std::vector<unsigned char>(text, text + std::strlen(text))), 1,
          "Not a JPEG file"},
         {"empty file", writeBytes("empty.jpg", {}), 1, "Empty input file"},
-        {"cut in the header", writeBytes("cut-header.jpg", cutInHeader), 1, "Premature end of JPEG file"},
-        {"corrupt header", writeBytes("bad-marker.jpg", badMarker), 1, "Unsupported JPEG process"},
-        {"cut in the image data", writeBytes("cut-data.jpg", cutInData), 0, "Premature end of JPEG file"},
-        {"stray markers in the image data", writeBytes("markers.jpg", strayMarkers), 1, "Corrupt JPEG data"},
-        {"garbled image data", writeBytes("garbled.jpg", garbledData), 0, "Corrupt JPEG data"},
+        {"cut in the header", writeBytes("cut-header.jpg", damaged.cutInHeader), 1, "Premature end of JPEG file"},
+        {"corrupt header", writeBytes("bad-marker.jpg", damaged.badMarker), 1, "Unsupported JPEG process"},
+        {"cut in the image data", writeBytes("cut-data.jpg", damaged.cutInData), 0, "Premature end of JPEG file"},
+        {"stray markers in the image data", writeBytes("markers.jpg", damaged.strayMarkers), 1, "Corrupt JPEG data"},
+        {"garbled image data", writeBytes("garbled.jpg", damaged.garbledData), 0, "Corrupt JPEG data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,19 +310,9 @@ TEST_F(TerrainFiles, ImageTooLargeToHoldFallsBackWithAMessage)
     // largest size libjpeg accepts: 65500 x 65500 grid points, 34 GB of
     // heights. The loader must not overflow while sizing it, and a refused
     // allocation is an unusable file, not a crash.
-    std::vector<unsigned char> bytes = readBytes(writeJpeg("small.jpg", 16, 16, 1, [](int, int, int) { return 9; }));
-    bool patched = false;
-    for (size_t k = 0; k + 8 < bytes.size(); ++k) {
-        if (bytes[k] == 0xFF && bytes[k + 1] == 0xC0) {
-            bytes[k + 5] = 0xFF;  // height, big-endian: 65500 = 0xFFDC
-            bytes[k + 6] = 0xDC;
-            bytes[k + 7] = 0xFF;  // width
-            bytes[k + 8] = 0xDC;
-            patched = true;
-            break;
-        }
-    }
-    ASSERT_TRUE(patched);
+    const std::vector<unsigned char> bytes =
+        claimHugeSize(readBytes(writeJpeg("small.jpg", 16, 16, 1, [](int, int, int) { return 9; })));
+    ASSERT_FALSE(bytes.empty());
     const std::string huge = writeBytes("huge.jpg", bytes);
 
     // No address-space limit here: on a machine that overcommits memory the

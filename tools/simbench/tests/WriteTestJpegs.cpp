@@ -2,13 +2,65 @@
 //   ramp.jpg    64 x 256 grayscale, grey rising down the image in steps of
 //               8 every 8 rows, so that every 8 x 8 block is uniform and
 //               decodes back to exactly the grey it was written with;
-//   colour.jpg  16 x 16 RGB, which the terrain loader must refuse.
+//   colour.jpg  16 x 16 RGB, which the terrain loader must refuse;
+//   good.jpg    64 x 64 grayscale, and damaged copies of it that the web
+//               page's file input must survive: text.jpg (not a JPEG),
+//               empty.jpg, cut-header.jpg, bad-marker.jpg (a lossless
+//               frame), markers.jpg (stray markers in the image data) end
+//               the desktop program; cut-data.jpg and garbled.jpg load with
+//               libjpeg's warning; huge.jpg claims 65500 x 65500 pixels.
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "DamagedJpegs.h"
 #include "JpegWriter.h"
+
+namespace {
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// good.jpg, then its damaged copies.
+bool writeDamagedJpegs(const std::string& dir)
+{
+    std::vector<unsigned char> samples(64 * 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            samples[static_cast<size_t>(y * 64 + x)] = static_cast<unsigned char>((x * 3 + y * 5) % 256);
+        }
+    }
+    const std::string good = dir + "/good.jpg";
+    if (!writeJpeg(good, 64, 64, 1, samples)) {
+        return false;
+    }
+    std::ifstream in(good, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DamagedJpegs damaged;
+    const std::vector<unsigned char> huge = claimHugeSize(bytes);
+    if (!damageJpeg(bytes, damaged) || huge.empty()) {
+        std::fprintf(stderr, "write_test_jpegs: cannot damage %s\n", good.c_str());
+        return false;
+    }
+    const char* text = "P2\n2 2\n255\n0 0 0 0\n";
+    return writeBytes(dir + "/text.jpg", std::vector<unsigned char>(text, text + std::strlen(text))) &&
+           writeBytes(dir + "/empty.jpg", {}) && writeBytes(dir + "/cut-header.jpg", damaged.cutInHeader) &&
+           writeBytes(dir + "/bad-marker.jpg", damaged.badMarker) &&
+           writeBytes(dir + "/cut-data.jpg", damaged.cutInData) &&
+           writeBytes(dir + "/markers.jpg", damaged.strayMarkers) &&
+           writeBytes(dir + "/garbled.jpg", damaged.garbledData) &&
+           writeBytes(dir + "/huge.jpg", huge);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,6 +85,6 @@ int main(int argc, char** argv)
     }
 
     const bool ok = writeJpeg(dir + "/ramp.jpg", rampWidth, rampHeight, 1, ramp) &&
-                    writeJpeg(dir + "/colour.jpg", 16, 16, 3, colour);
+                    writeJpeg(dir + "/colour.jpg", 16, 16, 3, colour) && writeDamagedJpegs(dir);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,43 @@
+// The flag page's controls: pause, one step, reset, the three sliders and
+// "defaults". Each slider acts on the running scene at once.
+Module['extendDemo'] = function (demo) {
+  function $(id) { return document.getElementById(id); }
+  var pause = $('pause');
+  function showPaused() { pause.textContent = demo.paused() ? 'Resume' : 'Pause'; }
+  var pauseDemo = demo.pause;
+  var resumeDemo = demo.resume;
+  demo.pause = function () { pauseDemo(); showPaused(); };
+  demo.resume = function () { resumeDemo(); showPaused(); };
+
+  pause.addEventListener('click', function () {
+    if (demo.paused()) { demo.resume(); } else { demo.pause(); }
+  });
+  $('step').addEventListener('click', function () {
+    if (!demo.paused()) { demo.pause(); }
+    demo.advance(1);
+  });
+  $('reset').addEventListener('click', function () { demo.reset(); });
+
+  var sliders = [
+    { id: 'wind', apply: function (v) { Module['_flag_set_wind_scale'](v); }, digits: 2, unit: ' × (9, 0.5, 0.2) m/s' },
+    { id: 'passes', apply: function (v) { Module['_flag_set_relaxation_passes'](v | 0); }, digits: 0, unit: '' },
+    { id: 'stiffness', apply: function (v) { Module['_flag_set_spring_stiffness'](v); }, digits: 0, unit: ' N/m' }
+  ];
+  sliders.forEach(function (s) {
+    var input = $(s.id);
+    s.input = input;
+    s.initial = input.defaultValue;
+    function update() {
+      var v = Number(input.value);
+      s.apply(v);
+      $(s.id + '-value').textContent = v.toFixed(s.digits) + s.unit;
+    }
+    s.update = update;
+    input.addEventListener('input', update);
+    update();
+  });
+  $('defaults').addEventListener('click', function () {
+    sliders.forEach(function (s) { s.input.value = s.initial; s.update(); });
+  });
+  showPaused();
+};

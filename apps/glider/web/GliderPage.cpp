@@ -1,0 +1,263 @@
+// The glider program as a web page: the same scene, terrain loader and clock
+// steps, drawn with WebGL 2; the status line as text in #status; the arrow
+// keys, F1 and on-screen buttons steer; a grayscale JPEG from the page's
+// file input or a drop replaces the terrain (glider.html, glider-page.js).
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "Glider.h"
+#include "GliderControls.h"
+#include "GliderGeometry.h"
+#include "GliderScene.h"
+#include "StatusLine.h"
+#include "Terrain.h"
+#include "TerrainGeometry.h"
+#include "VerletSystem.h"
+#include "WebPage.h"
+#include "WebRenderer.h"
+
+namespace {
+
+// Puts the status line into #status (textContent: no markup is read).
+EM_JS(void, showStatusLine, (const char* text), {
+    var status = document.getElementById('status');
+    if (status) {
+        status.textContent = UTF8ToString(text);
+    }
+});
+
+// Where the terrain came from, as terrainSource() tells it.
+enum class TerrainSource { Shipped, File, Generated };
+
+class GliderPage : public WebScene {
+public:
+    explicit GliderPage(Terrain* ground, TerrainSource from) : terrain(ground), source(from)
+    {
+        buildScene();
+        sailVertices.resize(gliderSailVertexCount(*scene->glider));
+        sail.create(static_cast<int>(sailVertices.size()), true);
+        strap.create(2, true);
+        const std::vector<ShapeVertex> sphere = pilotSphereTriangles();
+        std::vector<LitVertex> pilotVertices;
+        for (const ShapeVertex& v : sphere) {
+            pilotVertices.push_back(LitVertex{{v.position[0], v.position[1], v.position[2]},
+                                              {v.normal[0], v.normal[1], v.normal[2]},
+                                              {gliderPilotColour[0], gliderPilotColour[1], gliderPilotColour[2]}});
+        }
+        pilotCount = static_cast<int>(pilotVertices.size());
+        pilot.create(pilotCount, false);
+        pilot.fill(pilotVertices.data(), pilotCount);
+        uploadTerrain();
+    }
+
+    // reset() and a new terrain (replaceTerrain, then reset).
+    void rebuild() override
+    {
+        delete scene;
+        buildScene();
+    }
+
+    // As the program's idle step: the glider moves, the camera follows the
+    // pilot.
+    void clockStep() override
+    {
+        scene->clockStep();
+        const Vector3& p = scene->glider->pilot.position;
+        OrbitCameraState& camera = pageCamera();
+        camera.target[0] = static_cast<float>(p.x);
+        camera.target[1] = static_cast<float>(p.y);
+        camera.target[2] = static_cast<float>(p.z);
+    }
+
+    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene->solver}; }
+
+    // The desktop's order: terrain, then the glider (sail, strap, pilot).
+    void draw(WebRenderer& renderer) override
+    {
+        for (int k = 0; k < stripCount; ++k) {
+            renderer.draw(terrainBuffer, GL_TRIANGLE_STRIP, k * stripLength, stripLength);
+        }
+        Glider& g = *scene->glider;
+        fillGliderSail(g, sailVertices.data());
+        const int sailCount = static_cast<int>(sailVertices.size());
+        sail.fill(sailVertices.data(), sailCount);
+        renderer.draw(sail, GL_TRIANGLES, 0, sailCount);
+        LitVertex strapVertices[2];
+        fillGliderStrap(g, strapVertices);
+        strap.fill(strapVertices, 2);
+        renderer.draw(strap, GL_LINES, 0, 2);
+        const Vector3& p = g.pilot.position;
+        renderer.setOffset(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        renderer.draw(pilot, GL_TRIANGLES, 0, pilotCount);
+        renderer.setOffset(0.0f, 0.0f, 0.0f);
+    }
+
+    // The status line of the step shown, formatted as on the desktop.
+    void shown() override
+    {
+        const Vector3 vel = scene->solver->velocityOf(scene->glider->pilot);
+        const Vector3& pos = scene->glider->pilot.position;
+        const double h = terrain->heightAt(pos.x, pos.y);
+        formatStatusLine(statusLine, sizeof statusLine, pageStepCount(), h, pos, vel, vel.length());
+        showStatusLine(statusLine);
+    }
+
+    void key(GliderKey k)
+    {
+        applyGliderKey(*scene, k);
+        requestRedraw();
+    }
+
+    // A new terrain: the flight starts again over it. The old one goes once
+    // the new scene no longer points to it.
+    void replaceTerrain(Terrain* ground, TerrainSource from)
+    {
+        Terrain* old = terrain;
+        terrain = ground;
+        source = from;
+        delete scene;
+        scene = nullptr;
+        delete old;
+        terrainBuffer.release();
+        uploadTerrain();
+    }
+
+    TerrainSource terrainSource() const { return source; }
+
+private:
+    void buildScene()
+    {
+        scene = new GliderScene(terrain);
+        scene->solver->prepare();
+    }
+
+    // The terrain goes to the GPU once; only a new terrain uploads again.
+    void uploadTerrain()
+    {
+        stripCount = terrainStripCount(*terrain);
+        stripLength = static_cast<int>(terrainStripVertexCount(*terrain));
+        const std::size_t total = static_cast<std::size_t>(stripCount) * static_cast<std::size_t>(stripLength);
+        std::vector<LitVertex> vertices(total);
+        fillTerrainStrips(*terrain, vertices.data());
+        terrainBuffer.create(static_cast<int>(total), false);
+        terrainBuffer.fill(vertices.data(), static_cast<int>(total));
+    }
+
+    Terrain* terrain;
+    TerrainSource source;
+    GliderScene* scene = nullptr;
+    std::vector<LitVertex> sailVertices;
+    GpuBuffer terrainBuffer;
+    int stripCount = 0;
+    int stripLength = 0;
+    GpuBuffer sail;
+    GpuBuffer strap;
+    GpuBuffer pilot;
+    int pilotCount = 0;
+    char statusLine[statusLineSize];
+};
+
+GliderPage* page = nullptr;
+WebRenderer renderer;
+
+// The desktop's special keys, by the key's name; the browser's own action
+// for them (scrolling, help) is prevented. Every other key, Escape
+// included, does nothing and is left to the browser.
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
+{
+    static const struct {
+        const char* name;
+        GliderKey key;
+    } keys[] = {
+        {"ArrowUp", GliderKey::Up},       {"ArrowDown", GliderKey::Down}, {"ArrowLeft", GliderKey::Left},
+        {"ArrowRight", GliderKey::Right}, {"F1", GliderKey::F1},
+    };
+    for (const auto& k : keys) {
+        if (std::strcmp(e->key, k.name) == 0) {
+            page->key(k.key);
+            return EM_TRUE;
+        }
+    }
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The on-screen buttons: 0 up, 1 down, 2 left, 3 right, 4 F1.
+EMSCRIPTEN_KEEPALIVE void glider_key(int k)
+{
+    static const GliderKey keys[] = {GliderKey::Up, GliderKey::Down, GliderKey::Left, GliderKey::Right,
+                                     GliderKey::F1};
+    if (k >= 0 && k < 5) {
+        page->key(keys[k]);
+    }
+}
+
+// Loads a terrain file from the module's file system, as the program loads
+// "terrain.jpg", and restarts the flight as reset() does. The loader's and
+// libjpeg's messages go to standard error, which the page shows. Returns 0
+// when the file gave the terrain, 1 when it was refused and the generated
+// terrain replaced it (where the program falls back), 2 when libjpeg could
+// not decode it (where the program would exit) and the terrain is kept.
+EMSCRIPTEN_KEEPALIVE int glider_load_terrain(const char* fileName)
+{
+    bool decodeFailed = false;
+    Terrain* loaded = loadProgramTerrain(fileName, &decodeFailed);
+    if (decodeFailed) {
+        return 2;
+    }
+    int result = 0;
+    TerrainSource source = TerrainSource::File;
+    if (!loaded) {
+        loaded = makeProgramFallbackTerrain();
+        source = TerrainSource::Generated;
+        result = 1;
+    }
+    page->replaceTerrain(loaded, source);
+    resetPage();
+    return result;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* glider_terrain_source()
+{
+    switch (page->terrainSource()) {
+    case TerrainSource::Shipped:
+        return "shipped";
+    case TerrainSource::File:
+        return "file";
+    case TerrainSource::Generated:
+        break;
+    }
+    return "generated";
+}
+
+}  // extern "C"
+
+int main()
+{
+    if (!renderer.create("#view")) {
+        return 1;
+    }
+    // The shipped height map is built into the page as "terrain.jpg".
+    TerrainSource source = TerrainSource::Shipped;
+    Terrain* terrain = loadProgramTerrain("terrain.jpg");
+    if (!terrain) {
+        terrain = makeProgramFallbackTerrain();
+        source = TerrainSource::Generated;
+    }
+    page = new GliderPage(terrain, source);
+    const GliderSettings& s = gliderProgramSettings;
+    const WebPageSettings pageSettings = {
+        2.5, 500.0, {gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]},
+        {0.0f, 0.0f, 2.0f}, s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
+    startWebPage(*page, renderer, pageSettings);
+    return 0;
+}

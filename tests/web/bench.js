@@ -1,0 +1,148 @@
+#!/usr/bin/env node
+// Benchmark of the web pages in headless Chromium (software WebGL 2:
+// SwiftShader, no GPU), not a test: prints, per page, the page weight,
+// the time to the first frame, frames per second and processor time per
+// frame while it runs, and the heap allocations of the steady state.
+//
+//   node tests/web/bench.js [SECONDS]      (default 15 s of running per page)
+//
+// Processor time is read from /proc for the whole browser (every process:
+// the page's main thread, and the GPU process where SwiftShader draws) and
+// from DevTools' Performance.getMetrics (TaskDuration: the time the page's
+// main thread was busy running tasks, waits for the GPU process included).
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const h = require('./lib/harness');
+
+const seconds = Number(process.argv[2] || 15);
+const clockTicks = 100;  // USER_HZ on Linux
+
+// User + system time, in seconds, of a process and all its descendants.
+function treeCpuSeconds(pid)
+{
+    const children = new Map();
+    let total = 0;
+    const stats = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) {
+            continue;
+        }
+        try {
+            const text = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+            const parent = Number(fields[1]);
+            stats.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / clockTicks);
+            if (!children.has(parent)) {
+                children.set(parent, []);
+            }
+            children.get(parent).push(Number(entry));
+        } catch {
+            // The process ended while being read.
+        }
+    }
+    const visit = (p) => {
+        total += stats.get(p) || 0;
+        for (const c of children.get(p) || []) {
+            visit(c);
+        }
+    };
+    visit(pid);
+    return total;
+}
+
+function weight(name)
+{
+    const stem = name.replace(/\.html$/, '');
+    const files = fs.readdirSync(h.dist).filter((f) => f === name || f.startsWith(`${stem}.`) || f.startsWith(`${stem}-`));
+    let bytes = 0;
+    let gzipped = 0;
+    for (const f of files) {
+        const data = fs.readFileSync(path.join(h.dist, f));
+        bytes += data.length;
+        gzipped += zlib.gzipSync(data, {level: 9}).length;
+    }
+    return {files, bytes, gzipped};
+}
+
+async function measure(browser, name)
+{
+    const page = await browser.newPage();
+    const pid = browser.process().pid;
+    const client = await page.createCDPSession();
+    await client.send('Performance.enable');
+    const started = Date.now();
+    await page.goto(h.pageUrl(name, {size: null}), {waitUntil: 'domcontentloaded'});
+    const firstFrame = await page.waitForFunction(
+        () => window.particleDemo && window.particleDemo.frames() > 0 && performance.now(),
+        {timeout: 120000, polling: 10});
+    const pageFirstFrameMs = await firstFrame.jsonValue();
+    const wallFirstFrameMs = Date.now() - started;
+    const size = await page.$eval('#view', (c) => `${c.width} x ${c.height}`);
+
+    // Warm-up, then the steady state.
+    await page.waitForFunction(() => window.particleDemo.frames() >= 5, {timeout: 120000});
+    const metrics = async () => {
+        const {metrics: list} = await client.send('Performance.getMetrics');
+        return Object.fromEntries(list.map((m) => [m.name, m.value]));
+    };
+    const before = {
+        frames: await page.evaluate(() => window.particleDemo.frames()),
+        allocations: await page.evaluate(() => window.particleDemo.allocations()),
+        cpu: treeCpuSeconds(pid),
+        metrics: await metrics(),
+        time: Date.now(),
+    };
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const after = {
+        frames: await page.evaluate(() => window.particleDemo.frames()),
+        allocations: await page.evaluate(() => window.particleDemo.allocations()),
+        cpu: treeCpuSeconds(pid),
+        metrics: await metrics(),
+        time: Date.now(),
+    };
+    const frames = after.frames - before.frames;
+    const elapsed = (after.time - before.time) / 1000;
+    const mainThread = after.metrics.TaskDuration - before.metrics.TaskDuration;
+    await page.close();
+    return {
+        size,
+        pageFirstFrameMs,
+        wallFirstFrameMs,
+        frames,
+        fps: frames / elapsed,
+        cpuPerFrameMs: (1000 * (after.cpu - before.cpu)) / frames,
+        mainThreadPerFrameMs: (1000 * mainThread) / frames,
+        allocationsBefore: before.allocations,
+        allocationsAfter: after.allocations,
+    };
+}
+
+(async () => {
+    const browser = await h.launchBrowser();
+    try {
+        console.log(`Headless Chromium ${await browser.version()}, software WebGL 2 (SwiftShader), ` +
+                    `${require('node:os').cpus().length} cores; ${seconds} s of running per page.`);
+        for (const name of ['flag.html', 'glider.html']) {
+            const w = weight(name);
+            const r = await measure(browser, name);
+            console.log(`\n${name} (${w.files.join(' + ')})`);
+            console.log(`  page weight            ${w.bytes} bytes, ${w.gzipped} gzipped`);
+            console.log(`  canvas                 ${r.size}`);
+            console.log(`  first frame            ${r.pageFirstFrameMs.toFixed(0)} ms after navigation ` +
+                        `(${r.wallFirstFrameMs} ms from the load request)`);
+            console.log(`  frames per second      ${r.fps.toFixed(2)} (${r.frames} frames)`);
+            console.log(`  processor per frame    ${r.cpuPerFrameMs.toFixed(1)} ms, all browser processes`);
+            console.log(`  main thread per frame  ${r.mainThreadPerFrameMs.toFixed(1)} ms busy (DevTools TaskDuration)`);
+            console.log(`  heap allocations       ${r.allocationsAfter - r.allocationsBefore} during those ` +
+                        `${r.frames} frames (${r.allocationsBefore} before, ${r.allocationsAfter} after)`);
+        }
+    } finally {
+        await browser.close();
+    }
+})().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

@@ -1,0 +1,203 @@
+// What every browser test needs: Debian's Chromium with a fresh profile,
+// the pages from file:// or from make serve-web's server, and the native
+// simbench whose traces the pages must reproduce.
+'use strict';
+
+const {execFileSync, spawn} = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const {pathToFileURL} = require('node:url');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '..', '..', '..');
+const dist = process.env.WEB_DIST || path.join(root, 'dist', 'web');
+const nativeBuild = process.env.NATIVE_BUILD || path.join(root, 'build');
+const simbench = process.env.SIMBENCH || path.join(nativeBuild, 'tools', 'simbench', 'simbench');
+const shippedTerrain = path.join(root, 'apps', 'glider', 'data', 'terrain.jpg');
+
+// The closed network here refuses Chromium's background connections; the
+// flags keep it from trying, SwiftShader gives WebGL 2 without a GPU.
+const chromiumArgs = [
+    '--no-sandbox',
+    '--enable-unsafe-swiftshader',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--no-first-run',
+    '--window-size=1280,1000',
+];
+
+// Pages take their desktop window size unless the viewport is narrower.
+async function launchBrowser({viewport = {width: 1280, height: 1000}} = {})
+{
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-profile-'));
+    const browser = await puppeteer.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: chromiumArgs,
+        userDataDir: profile,
+        protocolTimeout: 240000,
+        defaultViewport: viewport,
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(profile, {recursive: true, force: true});
+    };
+    return browser;
+}
+
+function pageUrl(name, {base = null, size = '320x240'} = {})
+{
+    const query = size ? `?size=${size}` : '';
+    if (base) {
+        return `${base}${name}${query}`;
+    }
+    return pathToFileURL(path.join(dist, name)).href + query;
+}
+
+// Opens a page and waits for its first frame; console errors and uncaught
+// exceptions are collected in page.errors.
+async function openPage(browser, name, options = {})
+{
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('console', (message) => {
+        if (message.type() === 'error') {
+            page.errors.push(message.text());
+        }
+    });
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    page.on('requestfailed', (request) => page.errors.push(`request failed: ${request.url()}`));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            page.errors.push(`${response.status()} for ${response.url()}`);
+        }
+    });
+    await page.goto(pageUrl(name, options), {waitUntil: 'load'});
+    await page.waitForFunction(() => window.particleDemo && window.particleDemo.frames() > 0,
+                               {timeout: 120000, polling: 100});
+    return page;
+}
+
+async function freePort()
+{
+    return new Promise((resolve, reject) => {
+        const server = net.createServer();
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', () => {
+            const {port} = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+function get(url)
+{
+    return new Promise((resolve, reject) => {
+        http.get(url, (response) => {
+            response.resume();
+            response.on('end', () => resolve(response.statusCode));
+        }).on('error', reject);
+    });
+}
+
+// make serve-web's server on a free loopback port; resolves to
+// {base, output, stop}.
+async function startServer()
+{
+    const port = await freePort();
+    const child = spawn(path.join(root, 'scripts', 'web.sh'), ['serve'], {
+        env: {...process.env, PORT: String(port)},
+        stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (data) => { output += data; });
+    child.stderr.on('data', (data) => { output += data; });
+    const base = `http://127.0.0.1:${port}/`;
+    const deadline = Date.now() + 30000;
+    for (;;) {
+        try {
+            if (await get(base) === 200) {
+                break;
+            }
+        } catch (error) {
+            if (Date.now() > deadline || child.exitCode !== null) {
+                child.kill();
+                throw new Error(`no server at ${base}: ${output}`);
+            }
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return {
+        base,
+        output: () => output,
+        stop: () => new Promise((resolve) => {
+            if (child.exitCode !== null) {
+                resolve();
+                return;
+            }
+            child.once('exit', resolve);
+            child.kill('SIGTERM');
+        }),
+    };
+}
+
+// The rows of step `steps` of a native simbench trace (header excluded).
+function nativeRows(scene, steps, extra = [])
+{
+    const text = execFileSync(simbench, ['trace', scene, String(steps), String(Math.max(steps, 1)), ...extra],
+                              {encoding: 'utf8', maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'pipe']});
+    const prefix = `${steps},`;
+    return text.split('\n').filter((line) => line.startsWith(prefix));
+}
+
+// simbench's rendering of the glider's status line after `steps` steps.
+function nativeStatus(steps, extra = [])
+{
+    return execFileSync(simbench, ['status', String(steps), ...extra],
+                        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']}).replace(/\n$/, '');
+}
+
+// The page's trace(): header checked, rows returned.
+async function pageRows(page)
+{
+    const text = await page.evaluate(() => window.particleDemo.trace());
+    const lines = text.split('\n');
+    if (lines[0] !== 'step,particle,x,y,z,vx,vy,vz') {
+        throw new Error(`trace() header is '${lines[0]}'`);
+    }
+    if (lines[lines.length - 1] !== '') {
+        throw new Error('trace() is not newline-terminated');
+    }
+    return lines.slice(1, -1);
+}
+
+// Pauses, resets and advances the page by n clock steps.
+async function stepsFromReset(page, n)
+{
+    return page.evaluate((count) => {
+        const demo = window.particleDemo;
+        demo.pause();
+        demo.reset();
+        return demo.advance(count);
+    }, n);
+}
+
+// Writes the test JPEGs (good, colour, damaged) with the native writer.
+function testJpegs()
+{
+    const writer = process.env.JPEG_WRITER ||
+                   path.join(nativeBuild, 'tools', 'simbench', 'simbench_write_test_jpegs');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-jpegs-'));
+    execFileSync(writer, [dir]);
+    return dir;
+}
+
+module.exports = {
+    root, dist, simbench, shippedTerrain, chromiumArgs, nativeBuild,
+    launchBrowser, openPage, pageUrl, startServer, nativeRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Where the orbit camera starts: distance to the target, elevation and
+// azimuth in degrees.
+constexpr float initialCameraDistance = 10.0f;
+constexpr float initialCameraElevation = 30.0f;
+constexpr float initialCameraAzimuth = -170.0f;
+
+// The orbit camera's drag rules, free of any window system: the desktop
+// viewer and the web pages turn and zoom the camera with these. dx and dy
+// are the integer pixel differences last position - new position, so dy is
+// positive when the pointer moved up. The increments are formed in double
+// and the sums stored as float.
+
+// Left drag: 4 pixels per degree; the elevation stays within [0, 90], the
+// azimuth is never wrapped.
+inline void turnCamera(float& elevation, float& azimuth, int dx, int dy)
+{
+    double e = static_cast<double>(elevation) + 0.25 * dy;
+    if (e < 0.0) {
+        e = 0.0;
+    } else if (e > 90.0) {
+        e = 90.0;
+    }
+    elevation = static_cast<float>(e);
+    azimuth = static_cast<float>(static_cast<double>(azimuth) - 0.25 * dx);
+}
+
+// Shift + left drag: 10 pixels per unit of distance, kept within [2, 1000].
+inline void zoomCamera(float& distance, int dy)
+{
+    double d = static_cast<double>(distance) + 0.1 * dy;
+    if (d < 2.0) {
+        d = 2.0;
+    } else if (d > 1000.0) {
+        d = 1000.0;
+    }
+    distance = static_cast<float>(d);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// A small WebGL 2 renderer that draws what the desktop draws with OpenGL 1.1
+// and its fixed-function lighting: one positional white light placed in
+// world coordinates, global ambient 0.2, the vertex colour as ambient and
+// diffuse material, two-sided lighting, normalised normals, lighting
+// computed per vertex and interpolated (smooth shading). The camera lives in
+// the projection matrix, as on the desktop, so lighting happens in world
+// coordinates.
+
+#include "Mesh.h"
+
+// A vertex buffer on the GPU with room for a fixed number of vertices.
+// Static buffers are filled once; dynamic ones are rewritten in place every
+// frame, without allocating.
+class GpuBuffer {
+public:
+    void create(int capacity, bool dynamic);
+    // Writes count vertices at the start of the buffer (count <= capacity).
+    void fill(const LitVertex* vertices, int count);
+    void release();
+
+    unsigned vertexArray = 0;
+    unsigned buffer = 0;
+    int capacity = 0;
+};
+
+// The camera state the desktop viewer keeps (degrees, world units).
+struct OrbitCameraState {
+    float distance;
+    float elevation;
+    float azimuth;
+    float target[3];
+};
+
+// The desktop's projection with the camera in it, column-major: the frustum
+// (-a, a, -1, 1, near, far) with a = width / height in single precision,
+// then translate (0, 0, -distance), rotate (elevation - 90) about x, rotate
+// azimuth about z, translate -target; each factor formed and multiplied in
+// single precision as GL 1.1 does.
+void cameraProjection(float matrix[16], int width, int height, double nearPlane, double farPlane,
+                      const OrbitCameraState& camera);
+
+class WebRenderer {
+public:
+    // Creates the WebGL 2 context on the canvas (a CSS selector: no alpha,
+    // no antialiasing, a depth buffer, the drawing buffer preserved) and the
+    // shader program. False if the browser has no WebGL 2.
+    bool create(const char* canvasSelector);
+
+    // Viewport, clear of colour and depth, and the projection for the frame.
+    void begin(int width, int height, const float clearColour[4], const float projection[16]);
+    // The modelview translation (the desktop's glTranslate around a draw).
+    void setOffset(float x, float y, float z);
+    // mode: GL_TRIANGLES, GL_TRIANGLE_STRIP or GL_LINES.
+    void draw(const GpuBuffer& buffer, unsigned mode, int first, int count);
+
+private:
+    unsigned program = 0;
+    int projectionLocation = -1;
+    int offsetLocation = -1;
+};
