@@ -3,17 +3,17 @@
 # with node. Emscripten's own platform file does the compiler set-up; this
 # file adds what a command-line program under node needs.
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/wasm.cmake \
-#         -DCMAKE_PREFIX_PATH=<prefix of the WebAssembly builds of libjpeg and GoogleTest>
-#
-# scripts/cross.sh wasm builds those libraries and does all of this. The
-# JavaScript optimiser of the link step needs NODE_PATH=/usr/share/nodejs to
-# find its parser module with the distribution's node.
+#   cmake --preset wasm
 set(WASM_TOOLCHAIN_DIR ${CMAKE_CURRENT_LIST_DIR})
 find_program(EMCC_PROGRAM emcc REQUIRED)
 get_filename_component(EMCC_PROGRAM ${EMCC_PROGRAM} REALPATH)
 get_filename_component(EMSCRIPTEN_ROOT_PATH ${EMCC_PROGRAM} DIRECTORY)
 include(${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake)
+
+# The JavaScript optimiser of the link step finds its parser module with the
+# distribution's node only through NODE_PATH.
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
 find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_PROGRAM})
@@ -24,8 +24,9 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_PROGRAM})
 # like native ones. EXIT_RUNTIME: exit() flushes stdio and returns its
 # status to node. Memory grows on demand, like a native heap. wasm-exit.js:
 # a crash ends with status 134, not with exit(1)'s 1.
+set(TOOLCHAIN_HELPERS ${WASM_TOOLCHAIN_DIR}/wasm-exit.js)
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-sENVIRONMENT=node -sSINGLE_FILE=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 --pre-js ${WASM_TOOLCHAIN_DIR}/wasm-exit.js")
 
-# Libraries only from CMAKE_PREFIX_PATH and Emscripten's sysroot.
-list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+# Libraries only from Emscripten's sysroot and from what cmake/DebianDeps.cmake
+# builds.

@@ -11,6 +11,7 @@
 #include "Benchmark.h"
 #include "Scenes.h"
 #include "SimdLanes.h"
+#include "StandardStreams.h"
 #include "Terrain.h"
 #include "GliderScene.h"
 #include "Trace.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv)
             return exitFailure;
         }
     }
+    // The same bytes on every system: the checksums hash them.
+    setBinaryStandardOutput();
     // A large buffer: the trace is millions of short lines.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
