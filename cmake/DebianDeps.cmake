@@ -84,7 +84,8 @@ function(debian_dep name version)
     endif()
 
     string(TIMESTAMP started "%s")
-    message(STATUS "Building ${name} ${version} for ${CMAKE_SYSTEM_NAME} from Debian's source package")
+    # On standard error, which the make targets show: this takes minutes.
+    message(NOTICE "Building ${name} ${version} for ${CMAKE_SYSTEM_NAME} from Debian's source package")
     debian_source(${name} ${version} src)
     set(build ${DEBIAN_DEPS_DIR}/build/${name})
     set(log ${DEBIAN_DEPS_DIR}/build/${name}.log)
@@ -115,7 +116,7 @@ function(debian_dep name version)
     file(WRITE ${stampFile} "${stamp}")
     string(TIMESTAMP finished "%s")
     math(EXPR seconds "${finished} - ${started}")
-    message(STATUS "Building ${name} ${version} for ${CMAKE_SYSTEM_NAME}: ${seconds} s")
+    message(NOTICE "Built ${name} ${version} for ${CMAKE_SYSTEM_NAME} in ${seconds} s")
 endfunction()
 
 # What this configuration needs, for its target.
