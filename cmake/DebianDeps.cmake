@@ -121,6 +121,15 @@ endfunction()
 
 # What this configuration needs, for its target.
 function(debian_deps_build)
+    # The toolchain's flags reach only a new cache: a build directory
+    # configured with other toolchain files must start afresh.
+    _debian_deps_toolchain_hash(toolchainHash)
+    if(DEBIAN_DEPS_TOOLCHAIN_HASH AND NOT DEBIAN_DEPS_TOOLCHAIN_HASH STREQUAL toolchainHash)
+        message(FATAL_ERROR "The toolchain files changed since ${CMAKE_BINARY_DIR} was configured: "
+            "configure it again with --fresh.")
+    endif()
+    set(DEBIAN_DEPS_TOOLCHAIN_HASH ${toolchainHash} CACHE INTERNAL "")
+
     set(common "")
     if(EMSCRIPTEN)
         # Emscripten links slowly: the libraries' configure checks only compile.
@@ -157,14 +166,6 @@ function(debian_deps_build)
             -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON)
     endif()
 
-    # The toolchain's flags reach only a new cache: a build directory
-    # configured with other toolchain files must start afresh.
-    _debian_deps_toolchain_hash(toolchainHash)
-    if(DEBIAN_DEPS_TOOLCHAIN_HASH AND NOT DEBIAN_DEPS_TOOLCHAIN_HASH STREQUAL toolchainHash)
-        message(FATAL_ERROR "The toolchain files changed since ${CMAKE_BINARY_DIR} was configured: "
-            "configure it again with --fresh.")
-    endif()
-    set(DEBIAN_DEPS_TOOLCHAIN_HASH ${toolchainHash} CACHE INTERNAL "")
 endfunction()
 
 debian_deps_build()
