@@ -12,9 +12,9 @@ WASM_BUILD_DIR ?= build-wasm
 WINDOWS_BUILD_DIR ?= build-windows
 WEB_BUILD_DIR ?= build-web
 JOBS ?= $(shell nproc)
-# The presets read CI (warnings become errors when it is set, e.g. CI=1);
-# the libraries that cross builds compile while configuring use JOBS.
-export CI
+# The presets read CI from the environment, where make's command line puts
+# it too (CI=1: warnings become errors). The libraries that cross builds
+# compile while configuring use JOBS.
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 MAKEFLAGS += --no-print-directory
 
