@@ -1,13 +1,30 @@
 # Entry points for people and CI. Every target first installs what is
 # missing (scripts/install-deps.sh), so a Debian 12 machine needs nothing
-# but this repository and that script; see the README.
+# but this repository and that script; see the README. The configurations
+# themselves are CMake presets (CMakePresets.json): each target below is
+# the preset's configure, build and test steps, in the build directory
+# that the variables here name.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 CLANG_BUILD_DIR ?= build-clang
+AARCH64_BUILD_DIR ?= build-aarch64
+WASM_BUILD_DIR ?= build-wasm
+WINDOWS_BUILD_DIR ?= build-windows
+WEB_BUILD_DIR ?= build-web
 JOBS ?= $(shell nproc)
-# CI builds turn every compiler warning into an error.
-WERROR = -DCMAKE_COMPILE_WARNING_AS_ERROR=$(if $(CI),ON,OFF)
-CTEST = ctest --output-on-failure -j $(JOBS)
+# The presets read CI from the environment, where make's command line puts
+# it too (CI=1: warnings become errors). The libraries that cross builds
+# compile while configuring use JOBS.
+export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
+MAKEFLAGS += --no-print-directory
+
+# configure PRESET DIR [ARGS]: the preset's configuration in DIR. Its report
+# goes to DIR/configure.log; warnings and errors show.
+configure = mkdir -p $(2) && cmake --preset $(1) -B $(2) $(3) >$(2)/configure.log
+# build DIR [ARGS]
+build = cmake --build $(1) -j $(JOBS) $(2)
+# test PRESET DIR
+test = ctest --preset $(1) --test-dir $(2) -j $(JOBS)
 
 .PHONY: all deps configure build test test-all test-release test-sanitize test-clang \
 	test-aarch64 test-wasm test-windows test-web bench-web windows windows-zip web serve-web run run-glider bench clean
@@ -15,13 +32,13 @@ CTEST = ctest --output-on-failure -j $(JOBS)
 all: build
 
 deps:
-	./scripts/install-deps.sh
+	@./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WERROR)
+	@$(call configure,release,$(BUILD_DIR))
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(call build,$(BUILD_DIR))
 
 # The native suites: GCC, then GCC with AddressSanitizer and
 # UndefinedBehaviorSanitizer (window tests included), then Clang.
@@ -40,48 +57,65 @@ test-all:
 	$(MAKE) test-web
 
 test-release: build
-	cd $(BUILD_DIR) && $(CTEST)
+	$(call test,release,$(BUILD_DIR))
 
 # The sanitizers' options and suppressions are built into the programs of
 # this build, so a bare ctest in it applies them too.
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON $(WERROR)
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
-	cd $(ASAN_BUILD_DIR) && $(CTEST)
+	$(call configure,sanitize,$(ASAN_BUILD_DIR))
+	$(call build,$(ASAN_BUILD_DIR))
+	$(call test,sanitize,$(ASAN_BUILD_DIR))
 
 test-clang: deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WERROR)
-	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
-	cd $(CLANG_BUILD_DIR) && $(CTEST)
+	$(call configure,clang,$(CLANG_BUILD_DIR))
+	$(call build,$(CLANG_BUILD_DIR))
+	$(call test,clang,$(CLANG_BUILD_DIR))
 
+# Cross suites: the headless parts, with GoogleTest and libjpeg-turbo built
+# for the target from Debian's source packages on the first run (minutes;
+# kept in the build directory's deps/).
 test-aarch64:
 	./scripts/install-deps.sh aarch64
-	JOBS=$(JOBS) ./scripts/cross.sh aarch64
+	$(call configure,aarch64,$(AARCH64_BUILD_DIR))
+	$(call build,$(AARCH64_BUILD_DIR))
+	$(call test,aarch64,$(AARCH64_BUILD_DIR))
 
 test-wasm:
 	./scripts/install-deps.sh wasm
-	JOBS=$(JOBS) ./scripts/cross.sh wasm
+	$(call configure,wasm,$(WASM_BUILD_DIR))
+	$(call build,$(WASM_BUILD_DIR))
+	$(call test,wasm,$(WASM_BUILD_DIR))
 
-# Windows: the programs cross-built with MinGW-w64 (build-windows), a zip
-# for users (dist/), and their tests under Wine, which compare simbench's
-# traces with the native build's.
+# Windows: the programs and their tests cross-built with MinGW-w64, the zip
+# for users, and the suite under Wine. The window tests of the zip's
+# programs take their screenshot checkers and reference traces from the
+# native build in BUILD_DIR.
+windows-configure = $(call configure,windows,$(WINDOWS_BUILD_DIR),-DNATIVE_BUILD_DIR=$(abspath $(BUILD_DIR)))
+
 windows:
 	./scripts/install-deps.sh windows
-	JOBS=$(JOBS) ./scripts/windows.sh build
+	$(windows-configure)
+	$(call build,$(WINDOWS_BUILD_DIR),--target flag glider simbench)
 
 windows-zip:
 	./scripts/install-deps.sh windows
-	JOBS=$(JOBS) ./scripts/windows.sh zip
+	$(windows-configure)
+	$(call build,$(WINDOWS_BUILD_DIR),--target windows_zip)
+	mkdir -p dist && cp $(WINDOWS_BUILD_DIR)/particle-demos-windows-x64.zip dist/
 
 test-windows: build
 	./scripts/install-deps.sh windows
-	JOBS=$(JOBS) ./scripts/windows.sh test $(BUILD_DIR)
+	$(windows-configure)
+	$(call build,$(WINDOWS_BUILD_DIR))
+	$(call test,windows,$(WINDOWS_BUILD_DIR))
 
-# The web pages in dist/web (scripts/web.sh): the install step fetches
-# what the build needs, the build itself is offline.
+# The web pages in dist/web: the web preset (WebAssembly, BUILD_WEB) and
+# its target web, which writes the pages there.
 web:
 	./scripts/install-deps.sh web
-	JOBS=$(JOBS) ./scripts/web.sh build
+	WEB_BUILD_DIR=$(WEB_BUILD_DIR) ./scripts/web.sh fetch
+	$(call configure,web,$(WEB_BUILD_DIR))
+	$(call build,$(WEB_BUILD_DIR),--target web)
 
 serve-web:
 	./scripts/web.sh serve
@@ -99,13 +133,14 @@ bench-web: web
 	node tests/web/bench.js
 
 run: build
-	./$(BUILD_DIR)/apps/flag/flag
+	@$(abspath $(BUILD_DIR))/apps/flag/flag
 
 run-glider: build
-	cd apps/glider/data && ../../../$(BUILD_DIR)/apps/glider/glider
+	@cd apps/glider/data && $(abspath $(BUILD_DIR))/apps/glider/glider
 
 bench: build
-	./$(BUILD_DIR)/tools/simbench/simbench
+	$(abspath $(BUILD_DIR))/tools/simbench/simbench
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) build-aarch64 build-wasm build-web build-windows dist
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) $(AARCH64_BUILD_DIR) $(WASM_BUILD_DIR) \
+		$(WINDOWS_BUILD_DIR) $(WEB_BUILD_DIR) dist

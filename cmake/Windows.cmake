@@ -1,24 +1,16 @@
 # Third-party libraries of the Windows cross build. GL and GLU come with
 # every Windows (opengl32, glu32); freeglut and libjpeg-turbo are static
-# libraries that scripts/windows.sh builds from Debian's source packages
-# into WINDOWS_DEPS_PREFIX. They are offered under the imported target names
+# libraries that cmake/DebianDeps.cmake builds from Debian's source packages
+# into DEBIAN_DEPS_PREFIX. They are offered under the imported target names
 # that the Linux build gets from find_package, so no other CMakeLists.txt
 # needs to know which platform it is on.
 
-set(WINDOWS_DEPS_PREFIX "" CACHE PATH "Where scripts/windows.sh installed the static freeglut and libjpeg")
-if(NOT WINDOWS_DEPS_PREFIX)
-    message(FATAL_ERROR "WINDOWS_DEPS_PREFIX is not set: build for Windows with scripts/windows.sh")
-endif()
-
 function(windows_static_library target file)
-    set(path ${WINDOWS_DEPS_PREFIX}/lib/${file})
-    if(NOT EXISTS ${path})
-        message(FATAL_ERROR "${path} is missing: scripts/windows.sh build installs it")
-    endif()
+    set(path ${DEBIAN_DEPS_PREFIX}/lib/${file})
     add_library(${target} STATIC IMPORTED GLOBAL)
     set_target_properties(${target} PROPERTIES
         IMPORTED_LOCATION ${path}
-        INTERFACE_INCLUDE_DIRECTORIES ${WINDOWS_DEPS_PREFIX}/include)
+        INTERFACE_INCLUDE_DIRECTORIES ${DEBIAN_DEPS_PREFIX}/include)
 endfunction()
 
 add_library(OpenGL::GL INTERFACE IMPORTED GLOBAL)

@@ -2,10 +2,7 @@
 # programs are linked statically so that qemu-aarch64 runs them without an
 # Arm sysroot; ctest runs every test through it.
 #
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
-#         -DCMAKE_PREFIX_PATH=<prefix of the Arm builds of libjpeg and GoogleTest>
-#
-# scripts/cross.sh aarch64 builds those libraries and does all of this.
+#   cmake --preset aarch64
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
@@ -18,8 +15,8 @@ find_program(QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64})
 
 # Headers and libraries come from the cross compiler's own sysroot and from
-# CMAKE_PREFIX_PATH only, never from the build machine's /usr.
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu ${CMAKE_PREFIX_PATH})
+# what cmake/DebianDeps.cmake builds, never from the build machine's /usr.
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

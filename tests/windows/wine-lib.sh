@@ -1,6 +1,6 @@
 # Shell helpers of the Windows tests under Wine; sourced, not run. Needs
-# DISPLAY (the tests run under tests/with-xvfb.sh) and WINEPREFIX, the
-# private Wine prefix of the Windows build directory.
+# DISPLAY (the tests run under tests/with-xvfb.sh) and WINEPREFIX, a
+# private Wine prefix in the Windows build directory.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../gui-lib.sh"
 
@@ -13,30 +13,16 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Makes the prefix once (about half a minute). The test's first Wine command
-# then starts the prefix's server with the test's DISPLAY (a server started
-# without it leaves the prefix unable to open windows); the test stops it
-# at its end (wine_stop), since its X server ends with it.
+# Makes the prefix once, as the build's emulator makes its own (about half
+# a minute). The test's first Wine command then starts the prefix's server
+# with the test's DISPLAY (a server started without it leaves the prefix
+# unable to open windows); the test stops it at its end (wine_stop), since
+# its X server ends with it.
 wine_start() {
-    mkdir -p "$WINEPREFIX"
     # A server left over from an earlier run talks to an X server that is
     # gone.
     wine_stop
-    (
-        flock 9
-        if [ ! -f "$WINEPREFIX/.ready" ]; then
-            wineboot -i >/dev/null 2>&1 || true
-            # A program that crashes ends with its status instead of
-            # waiting in the debugger's dialog.
-            wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-            wineserver -w
-            [ -f "$WINEPREFIX/system.reg" ] || {
-                echo "wine-lib: wineboot made no prefix in $WINEPREFIX" >&2
-                exit 1
-            }
-            touch "$WINEPREFIX/.ready"
-        fi
-    ) 9>"$WINEPREFIX.lock" || return 1
+    "$(dirname "${BASH_SOURCE[0]}")/../../cmake/toolchains/wine-run.sh" "$WINEPREFIX" --version >/dev/null
 }
 
 wine_stop() {

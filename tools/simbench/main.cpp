@@ -14,6 +14,7 @@
 #include "Files.h"
 #include "Scenes.h"
 #include "LaneWidth.h"
+#include "StandardStreams.h"
 #include "Terrain.h"
 #include "GliderScene.h"
 #include "StatusLine.h"
@@ -330,6 +331,8 @@ int main(int argc, char** argv)
             return exitFailure;
         }
     }
+    // The same bytes on every system: the checksums hash them.
+    setBinaryStandardOutput();
     std::unique_ptr<Scene> scene = buildScene(*info, terrain.get());
     if (status) {
         runClockSteps(*scene, steps, keys);

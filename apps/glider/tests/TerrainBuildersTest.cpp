@@ -1,14 +1,18 @@
+#if HAVE_FORK
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,16 +30,26 @@ class TerrainFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/glider-terrain-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        // A fresh directory of a random name: another build's tests may
+        // run at the same time.
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+            const std::filesystem::path p =
+                std::filesystem::temp_directory_path() / ("glider-terrain-" + std::to_string(entropy()));
+            std::error_code error;
+            if (std::filesystem::create_directory(p, error)) {
+                dir = p.string();
+            }
+        }
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
         for (const std::string& f : files) {
             std::remove(f.c_str());
         }
-        rmdir(dir.c_str());
+        std::error_code error;
+        std::filesystem::remove(dir, error);
     }
 
     std::string path(const char* name)
@@ -91,6 +105,7 @@ protected:
     std::vector<std::string> files;
 };
 
+#if HAVE_FORK
 struct ChildResult {
     int status;  // exit status, or -1 if the child did not exit normally
     std::string err;
@@ -130,6 +145,7 @@ ChildResult inChild(const std::function<int()>& fn)
     }
     return r;
 }
+#endif
 
 bool allFinite(const Terrain& t)
 {
@@ -199,6 +215,7 @@ TEST_F(TerrainFiles, TinyImagesLoadWithFiniteNormals)
     }
 }
 
+#if HAVE_FORK
 TEST_F(TerrainFiles, UnusableFilesAreReportedAndGiveNoTerrain)
 {
     const std::string missing = dir + "/missing.jpg";
@@ -325,6 +342,7 @@ TEST_F(TerrainFiles, ImageTooLargeToHoldFallsBackWithAMessage)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Erreur : image trop grande (65500 x 65500)\n");
 }
+#endif
 
 TEST(FallbackTerrain, ProgramTerrainIsCentredAndWithinItsRange)
 {

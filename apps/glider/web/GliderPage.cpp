@@ -74,7 +74,7 @@ public:
         camera.target[2] = static_cast<float>(p.z);
     }
 
-    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene->solver}; }
+    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene->solver.get()}; }
 
     // The desktop's order: terrain, then the glider (sail, strap, pilot).
     void draw(WebRenderer& renderer) override
