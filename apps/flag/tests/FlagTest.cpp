@@ -289,7 +289,7 @@ TEST(FlagScene, ChangesWhileRunningMatchASceneBuiltWithThem)
         built.clockStep();
         running.clockStep();
     }
-    for (const auto& [a, b] : {std::make_pair(built.flagA, running.flagA), std::make_pair(built.flagB, running.flagB)}) {
+    for (const auto& [a, b] : {std::make_pair(built.flagA.get(), running.flagA.get()), std::make_pair(built.flagB.get(), running.flagB.get())}) {
         for (size_t k = 0; k < a->particles.size(); ++k) {
             SCOPED_TRACE(k);
             ASSERT_EQ(a->particles[k].position.x, b->particles[k].position.x);

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     Terrain* terrain = makeProgramFallbackTerrain();
     GliderScene scene(terrain);
     scene.solver->prepare();
-    const std::vector<const ParticleSystem*> systems = {scene.solver};
+    const std::vector<const ParticleSystem*> systems = {scene.solver.get()};
     std::fputs(traceHeader, stdout);
     for (long step = 0;; ++step) {
         if (step == 150) {
