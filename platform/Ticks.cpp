@@ -11,26 +11,10 @@ namespace {
 
 std::uint32_t monotonicTicks()
 {
-#if defined(_WIN32)
-    // The performance counter, not GetTickCount64: that one advances in
-    // steps of about 15.6 ms, which would hand out several clock steps at
-    // once. Split so that the product cannot overflow however long the
-    // machine has been up.
-    LARGE_INTEGER count;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    const std::uint64_t c = static_cast<std::uint64_t>(count.QuadPart);
-    const std::uint64_t f = static_cast<std::uint64_t>(frequency.QuadPart);
-    const std::uint64_t ms = c / f * 1000u + c % f * 1000u / f;
-    return static_cast<std::uint32_t>(ms);
-#else
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-#endif
+    // On Windows the performance counter, not GetTickCount64: that one
+    // advances in steps of about 15.6 ms, which would hand out several
+    // clock steps at once.
+    return static_cast<std::uint32_t>(nanosecondCount() / 1000000u);
 }
 
 TickSource currentSource = monotonicTicks;
@@ -42,6 +26,8 @@ std::uint32_t tickCount() { return currentSource(); }
 std::uint64_t nanosecondCount()
 {
 #if defined(_WIN32)
+    // Split so that the product cannot overflow however long the machine
+    // has been up.
     LARGE_INTEGER count;
     LARGE_INTEGER frequency;
     QueryPerformanceCounter(&count);
