@@ -14,29 +14,15 @@ namespace {
 
 std::uint32_t monotonicTicks()
 {
-#if defined(_WIN32)
-    // The performance counter, not GetTickCount64: that one advances in
-    // steps of about 15.6 ms, which would hand out several clock steps at
-    // once. Split so that the product cannot overflow however long the
-    // machine has been up.
-    LARGE_INTEGER count;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    const std::uint64_t c = static_cast<std::uint64_t>(count.QuadPart);
-    const std::uint64_t f = static_cast<std::uint64_t>(frequency.QuadPart);
-    const std::uint64_t ms = c / f * 1000u + c % f * 1000u / f;
-    return static_cast<std::uint32_t>(ms);
-#elif defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
     // performance.now() in a page (node's high-resolution clock under node):
     // fractional milliseconds since the page loaded, whole ones kept.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 #else
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    // On Windows the performance counter, not GetTickCount64: that one
+    // advances in steps of about 15.6 ms, which would hand out several
+    // clock steps at once.
+    return static_cast<std::uint32_t>(nanosecondCount() / 1000000u);
 #endif
 }
 
@@ -49,6 +35,8 @@ std::uint32_t tickCount() { return currentSource(); }
 std::uint64_t nanosecondCount()
 {
 #if defined(_WIN32)
+    // Split so that the product cannot overflow however long the machine
+    // has been up.
     LARGE_INTEGER count;
     LARGE_INTEGER frequency;
     QueryPerformanceCounter(&count);

@@ -88,7 +88,7 @@ TEST(FlagGeometry, FlagTrianglesAreWhatTheViewSends)
     for (int k = 0; k < 60; ++k) {
         scene.clockStep();  // a cloth in the wind: normals and places all differ
     }
-    for (Flag* flag : {scene.flagA, scene.flagB}) {
+    for (Flag* flag : {scene.flagA.get(), scene.flagB.get()}) {
         FlagView view(*flag);
         const std::vector<glrecord::RecordedVertex> sent = recordDraw(view);
         for (const glrecord::RecordedVertex& v : sent) {
