@@ -1,6 +1,7 @@
 #include "Mesh.h"
 
 #include <cmath>
+#include <utility>
 
 // Both shapes repeat the libraries' own arithmetic, single precision where
 // they keep single precision, so that the vertices come out bit for bit.

@@ -206,6 +206,23 @@ std::vector<RecordedVertex> recordedVertices(const std::string& text)
     return out;
 }
 
+std::vector<RecordedVertex> recordVerticesOf(const std::function<void()>& draw)
+{
+    // What feedback mode writes is thrown away; a full buffer only stops
+    // the writing.
+    static std::vector<GLfloat> discarded(1u << 16);
+    clear();
+    recordInnerCalls(true);
+    glFeedbackBuffer(static_cast<GLsizei>(discarded.size()), GL_3D, discarded.data());
+    glRenderMode(GL_FEEDBACK);
+    beginSection("draw");
+    draw();
+    stop();
+    glRenderMode(GL_RENDER);
+    recordInnerCalls(false);
+    return recordedVertices(recorded.front().text);
+}
+
 }  // namespace glrecord
 
 using glrecord::Inside;

@@ -64,4 +64,10 @@ struct RecordedVertex {
 // Every vertex of a recorded text, inner calls included.
 std::vector<RecordedVertex> recordedVertices(const std::string& text);
 
+// Records what `draw` sends, inner calls included, and returns its
+// vertices; the recording is cleared first. The GL draws in feedback mode
+// meanwhile, so nothing is rasterised: only the calls matter here, and this
+// software GL can take minutes to build its pipeline for some primitives.
+std::vector<RecordedVertex> recordVerticesOf(const std::function<void()>& draw);
+
 }  // namespace glrecord

@@ -27,38 +27,20 @@ struct Strips {
 
 Strips recordStrips(const std::function<void()>& draw)
 {
-    glrecord::clear();
-    glrecord::recordInnerCalls(true);
-    glrecord::beginSection("shape");
-    draw();
-    glrecord::stop();
-    glrecord::recordInnerCalls(false);
-
     Strips out;
-    float normal[3] = {0.0f, 0.0f, 1.0f};
-    const std::string& text = glrecord::sections().front().text;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        unsigned mode = 0;
-        int index = 0;
-        int count = 0;
-        ShapeVertex v{};
-        if (std::sscanf(line.c_str(), "  glBegin(0x%x)", &mode) == 1 ||
-            std::sscanf(line.c_str(), "  glDrawElements(0x%x, %d", &mode, &count) == 2) {
-            out.modes.push_back(mode);
+    int primitive = -1;
+    for (const glrecord::RecordedVertex& r : glrecord::recordVerticesOf(draw)) {
+        if (r.primitive != primitive) {
+            primitive = r.primitive;
+            out.modes.push_back(r.mode);
             out.strips.emplace_back();
-        } else if (std::sscanf(line.c_str(), "  glNormal3f(%f, %f, %f)", &normal[0], &normal[1], &normal[2]) == 3) {
-        } else if (std::sscanf(line.c_str(), "  glVertex3f(%f, %f, %f)", &v.position[0], &v.position[1],
-                               &v.position[2]) == 3) {
-            std::copy(normal, normal + 3, v.normal);
-            out.strips.back().push_back(v);
-        } else if (std::sscanf(line.c_str(), "  array %d vertex %f %f %f normal %f %f %f", &index, &v.position[0],
-                               &v.position[1], &v.position[2], &v.normal[0], &v.normal[1], &v.normal[2]) == 7) {
-            out.strips.back().push_back(v);
         }
+        ShapeVertex v{};
+        for (int c = 0; c < 3; ++c) {
+            v.position[c] = static_cast<float>(r.position[c]);
+            v.normal[c] = r.normal[c];
+        }
+        out.strips.back().push_back(v);
     }
     return out;
 }

@@ -12,24 +12,14 @@
 #include "FlagGeometry.h"
 #include "FlagScene.h"
 #include "FlagView.h"
-#include "GlFeedback.h"
 #include "GlRecorder.h"
 #include "PoleAndGround.h"
 
 namespace {
 
-// Drawn in feedback mode: only the calls matter here, and the GL then
-// rasterises nothing (this software GL can take minutes to compile the
-// pipeline for some of these primitives).
 std::vector<glrecord::RecordedVertex> recordDraw(Drawable& view)
 {
-    glrecord::clear();
-    glrecord::recordInnerCalls(true);
-    glrecord::beginSection("draw");
-    captureFeedback([&view] { view.draw(); });
-    glrecord::stop();
-    glrecord::recordInnerCalls(false);
-    return glrecord::recordedVertices(glrecord::sections().front().text);
+    return glrecord::recordVerticesOf([&view] { view.draw(); });
 }
 
 // The triangles the GL makes of recorded primitives: polygons as fans,

@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "GlFeedback.h"
 #include "GlRecorder.h"
 #include "Glider.h"
 #include "GliderGeometry.h"
@@ -22,18 +21,9 @@
 
 namespace {
 
-// Drawn in feedback mode: only the calls matter here, and the GL then
-// rasterises nothing (this software GL can take minutes to compile the
-// pipeline for some of these primitives).
 std::vector<glrecord::RecordedVertex> recordDraw(Drawable& view)
 {
-    glrecord::clear();
-    glrecord::recordInnerCalls(true);
-    glrecord::beginSection("draw");
-    captureFeedback([&view] { view.draw(); });
-    glrecord::stop();
-    glrecord::recordInnerCalls(false);
-    return glrecord::recordedVertices(glrecord::sections().front().text);
+    return glrecord::recordVerticesOf([&view] { view.draw(); });
 }
 
 void expectSame(const LitVertex& filled, const glrecord::RecordedVertex& sent, std::size_t k)

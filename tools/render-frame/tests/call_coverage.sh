@@ -10,7 +10,10 @@ shift
 # Window and callback set-up: not drawing, not recorded.
 not_drawing='^glut(Init|InitDisplayMode|InitWindowSize|InitWindowPosition|CreateWindow|DisplayFunc|ReshapeFunc|MouseFunc|MotionFunc|KeyboardFunc|SpecialFunc|IdleFunc|GetModifiers|PostRedisplay|MainLoop)$'
 
-called=$(nm -u --format=just-symbols "$@" | grep -E '^(gl|glu|glut)[A-Z]' | grep -Ev "$not_drawing" | sort -u)
+# GLUT's fonts are data that some compilers refer to by name, not calls.
+fonts='^glut(Bitmap|Stroke)(9By15|8By13|TimesRoman|Helvetica|Roman|MonoRoman)'
+
+called=$(nm -u --format=just-symbols "$@" | grep -E '^(gl|glu|glut)[A-Z]' | grep -Ev "$not_drawing" | grep -Ev "$fonts" | sort -u)
 recorded=$(nm -D --defined-only --format=just-symbols "$render_frame" | sort -u)
 missing=$(comm -23 <(echo "$called") <(echo "$recorded"))
 if [ -z "$called" ]; then

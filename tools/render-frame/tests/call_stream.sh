@@ -22,6 +22,13 @@ if ! "$render_frame" "$@" "$work/frame.png" --calls "$work/$name.calls" --call-s
     echo "FAIL: render-frame $* did not run" >&2
     exit 1
 fi
+# The picture: a PNG of the window's size.
+size=$(od -An -tx1 -j0 -N24 "$work/frame.png" | tr -d ' \n')
+expected_size=$(printf '89504e470d0a1a0a0000000d49484452%08x%08x' "$3" "$4")
+if [ "$size" != "$expected_size" ]; then
+    echo "FAIL: frame.png is not a $3 x $4 PNG (starts $size)" >&2
+    exit 1
+fi
 # The rendering arguments come first: a change of them shows in the diff.
 { echo "render-frame $*" | sed "s|--terrain [^ ]*/|--terrain |"; cat "$work/summary"; } >"$work/actual"
 
