@@ -7,7 +7,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "AllocationCounter.h"
 #include "OrbitCamera.h"
 #include "StepClock.h"
 #include "TraceRows.h"
@@ -297,6 +296,6 @@ EMSCRIPTEN_KEEPALIVE void demo_draw() { drawFrame(); }
 
 EMSCRIPTEN_KEEPALIVE int demo_frames() { return frames; }
 
-EMSCRIPTEN_KEEPALIVE double demo_allocations() { return static_cast<double>(allocation::snapshot().allocations); }
+EMSCRIPTEN_KEEPALIVE double demo_allocations() { return static_cast<double>(heapAllocations()); }
 
 }  // extern "C"

@@ -44,6 +44,9 @@ bool startWebPage(WebScene& scene, WebRenderer& renderer, const WebPageSettings&
 // its start, the clock restarted; the pause state is kept.
 void resetPage();
 
+// Calls of malloc (and so of operator new) since the module started.
+unsigned long long heapAllocations();
+
 // For the scenes: the camera (the glider moves its target), the clock
 // steps since the last reset, and a redraw at the next animation frame.
 OrbitCameraState& pageCamera();

@@ -255,4 +255,57 @@ TEST(Flag, ProgramSceneStaysOnItsPoles)
     }
 }
 
+// The page's stiffness control: every spring gets the new base value, the
+// diagonals keep their factor, and going back to the built value restores
+// the very bits attachWithSprings gave.
+TEST(Flag, SetSpringStiffnessKeepsTheDiagonalFactor)
+{
+    Flag flag = makeFlag();
+    SpringSystem system(9.81, 1000);
+    flag.attachWithSprings(system, 500, 0.1);
+    const std::vector<Spring> built = system.springs;
+
+    flag.setSpringStiffness(system, 700);
+    for (size_t k = 0; k < system.springs.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(system.springs[k].stiffness, k < 512 ? 700.0 : 1.2 * 700);
+        EXPECT_EQ(system.springs[k].restLength, built[k].restLength);
+        EXPECT_EQ(system.springs[k].damping, built[k].damping);
+    }
+    flag.setSpringStiffness(system, 500);
+    for (size_t k = 0; k < system.springs.size(); ++k) {
+        EXPECT_EQ(system.springs[k].stiffness, built[k].stiffness) << k;
+    }
+}
+
+// The scene's settings reach the running solvers, and a scene changed at
+// run time moves as one built with the changed settings.
+TEST(FlagScene, ChangesWhileRunningMatchASceneBuiltWithThem)
+{
+    FlagSettings changed = flagProgramSettings;
+    changed.wind = flagProgramSettings.wind * 1.5;
+    changed.springStiffness = 800;
+    changed.verletRelaxationPasses = 20;
+    FlagScene built(changed);
+    EXPECT_EQ(built.verletSystem->relaxationPasses, 20);
+
+    FlagScene running;
+    EXPECT_EQ(running.verletSystem->relaxationPasses, 55);
+    running.setWind(changed.wind);
+    running.setSpringStiffness(changed.springStiffness);
+    running.verletSystem->relaxationPasses = changed.verletRelaxationPasses;
+    for (int k = 0; k < 50; ++k) {
+        built.clockStep();
+        running.clockStep();
+    }
+    for (const auto& [a, b] : {std::make_pair(built.flagA, running.flagA), std::make_pair(built.flagB, running.flagB)}) {
+        for (size_t k = 0; k < a->particles.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(a->particles[k].position.x, b->particles[k].position.x);
+            ASSERT_EQ(a->particles[k].position.y, b->particles[k].position.y);
+            ASSERT_EQ(a->particles[k].position.z, b->particles[k].position.z);
+        }
+    }
+}
+
 }  // namespace

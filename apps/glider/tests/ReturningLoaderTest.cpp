@@ -1,0 +1,107 @@
+// The terrain loader as the web pages build it (TERRAIN_JPEG_ERRORS_RETURN):
+// a file libjpeg cannot decode gives libjpeg's message and null with the
+// decode failure flagged, in the same process, which goes on loading files;
+// the decoder and the partial grid are freed (the sanitizer build's leak
+// check sees it). Files the program refuses or decodes are unchanged.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "DamagedJpegs.h"
+#include "JpegWriter.h"
+#include "Terrain.h"
+#include "TerrainBuilders.h"
+
+namespace {
+
+std::vector<unsigned char> readFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    for (int c; f && (c = std::fgetc(f)) != EOF;) {
+        bytes.push_back(static_cast<unsigned char>(c));
+    }
+    if (f) {
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
+{
+    char pattern[] = "/tmp/glider-returning-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::vector<unsigned char> grey(64 * 64);
+    for (size_t k = 0; k < grey.size(); ++k) {
+        grey[k] = static_cast<unsigned char>((k % 64 * 3 + k / 64 * 5) % 256);
+    }
+    const std::string good = dir + "/good.jpg";
+    ASSERT_TRUE(writeJpeg(good, 64, 64, 1, grey));
+    const std::string colour = dir + "/colour.jpg";
+    ASSERT_TRUE(writeJpeg(colour, 8, 8, 3, std::vector<unsigned char>(8 * 8 * 3, 90)));
+    DamagedJpegs bad;
+    ASSERT_TRUE(damageJpeg(readFile(good), bad));
+
+    const char* text = "P2\n2 2\n255\n0 0 0 0\n";
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* message;
+    } damaged[] = {
+        {"text.jpg", std::vector<unsigned char>(text, text + 19), "Not a JPEG file"},
+        {"empty.jpg", {}, "Empty input file"},
+        {"cut-header.jpg", bad.cutInHeader, "Premature end of JPEG file"},
+        {"bad-marker.jpg", bad.badMarker, "Unsupported JPEG process"},
+        // Fails in the middle of the scanlines, with the grid allocated.
+        {"markers.jpg", bad.strayMarkers, "Corrupt JPEG data"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        const std::string path = dir + "/" + d.name;
+        writeFile(path, d.bytes);
+        bool decodeFailed = false;
+        testing::internal::CaptureStderr();
+        Terrain* t = loadTerrain(path.c_str(), 1.0, 0.1, &decodeFailed);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t, nullptr);
+        EXPECT_TRUE(decodeFailed);
+        EXPECT_NE(err.find(d.message), std::string::npos) << err;
+        delete t;
+        std::remove(path.c_str());
+
+        // The process goes on, and the next file loads as ever.
+        Terrain* next = loadTerrain(good.c_str(), 1.0, 0.1, &decodeFailed);
+        ASSERT_NE(next, nullptr);
+        EXPECT_FALSE(decodeFailed);
+        EXPECT_EQ(next->columns, 64);
+        EXPECT_NEAR(next->height(5, 0), 1.5, 0.15);
+        delete next;
+    }
+
+    // Refused files are not decoder errors: the caller falls back.
+    for (const std::string& refused : {colour, dir + "/missing.jpg"}) {
+        bool decodeFailed = true;
+        testing::internal::CaptureStderr();
+        Terrain* t = loadTerrain(refused.c_str(), 1.0, 0.1, &decodeFailed);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t, nullptr);
+        EXPECT_FALSE(decodeFailed) << refused;
+    }
+    std::remove(good.c_str());
+    std::remove(colour.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
