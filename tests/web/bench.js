@@ -84,25 +84,20 @@ async function measure(browser, name)
 
     // Warm-up, then the steady state.
     await page.waitForFunction(() => window.particleDemo.frames() >= 5, {timeout: 120000});
-    const metrics = async () => {
+    // What the page has done so far, and the processor it took.
+    const snapshot = async () => {
         const {metrics: list} = await client.send('Performance.getMetrics');
-        return Object.fromEntries(list.map((m) => [m.name, m.value]));
+        return {
+            frames: await page.evaluate(() => window.particleDemo.frames()),
+            allocations: await page.evaluate(() => window.particleDemo.allocations()),
+            cpu: treeCpuSeconds(pid),
+            metrics: Object.fromEntries(list.map((m) => [m.name, m.value])),
+            time: Date.now(),
+        };
     };
-    const before = {
-        frames: await page.evaluate(() => window.particleDemo.frames()),
-        allocations: await page.evaluate(() => window.particleDemo.allocations()),
-        cpu: treeCpuSeconds(pid),
-        metrics: await metrics(),
-        time: Date.now(),
-    };
+    const before = await snapshot();
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const after = {
-        frames: await page.evaluate(() => window.particleDemo.frames()),
-        allocations: await page.evaluate(() => window.particleDemo.allocations()),
-        cpu: treeCpuSeconds(pid),
-        metrics: await metrics(),
-        time: Date.now(),
-    };
+    const after = await snapshot();
     const frames = after.frames - before.frames;
     const elapsed = (after.time - before.time) / 1000;
     const mainThread = after.metrics.TaskDuration - before.metrics.TaskDuration;

@@ -88,4 +88,22 @@ describe('terrain files in the glider page', () => {
         assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 200, ['--terrain', path.join(jpegs, 'ramp.jpg')]));
         await page.close();
     });
+
+    it('a file dropped on the page is flown over as from the file input', async () => {
+        const page = await h.openPage(browser, 'glider.html');
+        const ramp = path.join(jpegs, 'ramp.jpg');
+        // A synthetic drop event carrying the file: what the browser
+        // dispatches when a file from the desktop is let go over the page.
+        await page.evaluate((base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], 'ramp.jpg', {type: 'image/jpeg'}));
+            document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }, fs.readFileSync(ramp).toString('base64'));
+        await page.waitForFunction(() => window.particleDemo.terrainSource() === 'file', {timeout: 60000});
+        await h.stepsFromReset(page, 200);
+        assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 200, ['--terrain', ramp]));
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
 });

@@ -147,6 +147,7 @@ bool readKeys(const std::string& text, KeySchedule& keys)
                 press.key = GliderKey::Right;
                 break;
             case 'F':
+                press.key = GliderKey::F1;
                 break;
             default:
                 usageError(std::string("--keys: '") + c + "' is not a key (D, U, L, R or F), in '" + entry + "'");
