@@ -19,8 +19,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 MAKEFLAGS += --no-print-directory
 
 # configure PRESET DIR [ARGS]: the preset's configuration in DIR. Its report
-# goes to DIR/configure.log; warnings and errors show.
-configure = mkdir -p $(2) && cmake --preset $(1) -B $(2) $(3) >$(2)/configure.log
+# goes to DIR/configure.log, shown when it fails; warnings and errors show.
+configure = mkdir -p $(2) && { cmake --preset $(1) -B $(2) $(3) >$(2)/configure.log || { cat $(2)/configure.log; exit 1; }; }
 # build DIR [ARGS]
 build = cmake --build $(1) -j $(JOBS) $(2)
 # test PRESET DIR
