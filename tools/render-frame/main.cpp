@@ -196,7 +196,7 @@ int main(int argc, char** argv)
         marked.push_back(std::make_unique<Marked>("scenery", *scenery));
         marked.push_back(std::make_unique<Marked>("flag A", *viewA));
         marked.push_back(std::make_unique<Marked>("flag B", *viewB));
-        settings = {width, height, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
+        settings = flagViewerSettings;
     } else {
         if (terrainFile) {
             terrain = loadProgramTerrain(terrainFile);
@@ -210,8 +210,13 @@ int main(int argc, char** argv)
         gliderView = std::make_unique<GliderView>(*gliderScene->glider);
         marked.push_back(std::make_unique<Marked>("terrain", *terrainView));
         marked.push_back(std::make_unique<Marked>("glider", *gliderView));
-        settings = {width, height, 2.5, 500.0, 0.0f, 0.0f, 2.0f, onKeyboard, nullptr, drawGliderStatusLine};
+        settings = gliderViewerSettings;
+        settings.keyboard = onKeyboard;
+        settings.overlay = drawGliderStatusLine;
     }
+    // The window this frame needs, otherwise the program's own viewer settings.
+    settings.windowWidth = width;
+    settings.windowHeight = height;
     for (const std::unique_ptr<Marked>& m : marked) {
         registerDrawable(m.get());
     }
