@@ -40,7 +40,9 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
     std::fclose(f);
 }
 
-TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
+// Loads each damaged file, then a good one; with checkMessages, standard
+// error is captured and must hold libjpeg's message for each.
+void loadDamagedFiles(bool checkMessages)
 {
     char pattern[] = "/tmp/glider-returning-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -74,12 +76,16 @@ TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
         const std::string path = dir + "/" + d.name;
         writeFile(path, d.bytes);
         bool decodeFailed = false;
-        testing::internal::CaptureStderr();
+        if (checkMessages) {
+            testing::internal::CaptureStderr();
+        }
         Terrain* t = loadTerrain(path.c_str(), 1.0, 0.1, &decodeFailed);
-        const std::string err = testing::internal::GetCapturedStderr();
+        if (checkMessages) {
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find(d.message), std::string::npos) << err;
+        }
         EXPECT_EQ(t, nullptr);
         EXPECT_TRUE(decodeFailed);
-        EXPECT_NE(err.find(d.message), std::string::npos) << err;
         delete t;
         std::remove(path.c_str());
 
@@ -95,9 +101,7 @@ TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
     // Refused files are not decoder errors: the caller falls back.
     for (const std::string& refused : {colour, dir + "/missing.jpg"}) {
         bool decodeFailed = true;
-        testing::internal::CaptureStderr();
         Terrain* t = loadTerrain(refused.c_str(), 1.0, 0.1, &decodeFailed);
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(t, nullptr);
         EXPECT_FALSE(decodeFailed) << refused;
     }
@@ -105,5 +109,9 @@ TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads)
     std::remove(colour.c_str());
     rmdir(dir.c_str());
 }
+
+TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads) { loadDamagedFiles(false); }
+
+TEST(ReturningLoader, DecoderErrorsPrintLibjpegsMessage) { loadDamagedFiles(true); }
 
 }  // namespace
