@@ -9,8 +9,14 @@
 #include "OrbitCamera.h"
 #include "VerletSystem.h"
 
-const ViewerSettings flagViewerSettings = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f, onKeyboard, onSpecialKey, nullptr};
-const ViewerSettings gliderViewerSettings = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f, nullptr, nullptr, nullptr};
+const ViewerSettings flagViewerSettings = {flagView.windowWidth, flagView.windowHeight, flagView.nearPlane,
+                                           flagView.farPlane,    flagView.targetX,      flagView.targetY,
+                                           flagView.targetZ,     onKeyboard,            onSpecialKey,
+                                           nullptr};
+const ViewerSettings gliderViewerSettings = {gliderView.windowWidth, gliderView.windowHeight, gliderView.nearPlane,
+                                             gliderView.farPlane,    gliderView.targetX,      gliderView.targetY,
+                                             gliderView.targetZ,     nullptr,                 nullptr,
+                                             nullptr};
 
 std::vector<Drawable*> drawables;
 float cameraDistance = initialCameraDistance;

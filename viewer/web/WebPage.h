@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "OrbitCamera.h"
 #include "WebRenderer.h"
 
 class ParticleSystem;

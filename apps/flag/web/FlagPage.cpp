@@ -111,8 +111,11 @@ int main()
     page->createBuffers();
     const FlagSettings& s = flagProgramSettings;
     const WebPageSettings pageSettings = {
-        2.0, 400.0, {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
-        {0.0f, 0.0f, 0.0f}, s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
+        flagView.nearPlane,
+        flagView.farPlane,
+        {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
+        {flagView.targetX, flagView.targetY, flagView.targetZ},
+        s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     startWebPage(*page, renderer, pageSettings);
     return 0;
 }

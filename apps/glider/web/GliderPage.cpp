@@ -255,8 +255,11 @@ int main()
     page = new GliderPage(terrain, source);
     const GliderSettings& s = gliderProgramSettings;
     const WebPageSettings pageSettings = {
-        2.5, 500.0, {gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]},
-        {0.0f, 0.0f, 2.0f}, s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
+        gliderView.nearPlane,
+        gliderView.farPlane,
+        {gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]},
+        {gliderView.targetX, gliderView.targetY, gliderView.targetZ},
+        s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     startWebPage(*page, renderer, pageSettings);
     return 0;
