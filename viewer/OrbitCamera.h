@@ -18,8 +18,8 @@ struct ProgramView {
     float targetY;
     float targetZ;
 };
-constexpr ProgramView flagView = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f};
-constexpr ProgramView gliderView = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f};
+constexpr ProgramView flagProgramView = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f};
+constexpr ProgramView gliderProgramView = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f};
 
 // The orbit camera's drag rules, free of any window system: the desktop
 // viewer and the web pages turn and zoom the camera with these. dx and dy

@@ -9,14 +9,15 @@
 #include "OrbitCamera.h"
 #include "VerletSystem.h"
 
-const ViewerSettings flagViewerSettings = {flagView.windowWidth, flagView.windowHeight, flagView.nearPlane,
-                                           flagView.farPlane,    flagView.targetX,      flagView.targetY,
-                                           flagView.targetZ,     onKeyboard,            onSpecialKey,
-                                           nullptr};
-const ViewerSettings gliderViewerSettings = {gliderView.windowWidth, gliderView.windowHeight, gliderView.nearPlane,
-                                             gliderView.farPlane,    gliderView.targetX,      gliderView.targetY,
-                                             gliderView.targetZ,     nullptr,                 nullptr,
-                                             nullptr};
+const ViewerSettings flagViewerSettings = {
+    flagProgramView.windowWidth, flagProgramView.windowHeight, flagProgramView.nearPlane, flagProgramView.farPlane,
+    flagProgramView.targetX,     flagProgramView.targetY,      flagProgramView.targetZ,   onKeyboard,
+    onSpecialKey,                nullptr};
+const ViewerSettings gliderViewerSettings = {
+    gliderProgramView.windowWidth, gliderProgramView.windowHeight, gliderProgramView.nearPlane,
+    gliderProgramView.farPlane,    gliderProgramView.targetX,      gliderProgramView.targetY,
+    gliderProgramView.targetZ,     nullptr,                        nullptr,
+    nullptr};
 
 std::vector<Drawable*> drawables;
 float cameraDistance = initialCameraDistance;

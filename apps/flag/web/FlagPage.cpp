@@ -111,10 +111,10 @@ int main()
     page->createBuffers();
     const FlagSettings& s = flagProgramSettings;
     const WebPageSettings pageSettings = {
-        flagView.nearPlane,
-        flagView.farPlane,
+        flagProgramView.nearPlane,
+        flagProgramView.farPlane,
         {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
-        {flagView.targetX, flagView.targetY, flagView.targetZ},
+        {flagProgramView.targetX, flagProgramView.targetY, flagProgramView.targetZ},
         s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     startWebPage(*page, renderer, pageSettings);
     return 0;
