@@ -4,15 +4,16 @@
 // the decoder and the partial grid are freed (the sanitizer build's leak
 // check sees it). Files the program refuses or decodes are unchanged.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "DamagedJpegs.h"
 #include "JpegWriter.h"
 #include "Terrain.h"
+#include "TemporaryDirectory.h"
 #include "TerrainBuilders.h"
 
 namespace {
@@ -44,9 +45,8 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 // error is captured and must hold libjpeg's message for each.
 void loadDamagedFiles(bool checkMessages)
 {
-    char pattern[] = "/tmp/glider-returning-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = makeTemporaryDirectory("glider-returning-");
+    ASSERT_FALSE(dir.empty());
     std::vector<unsigned char> grey(64 * 64);
     for (size_t k = 0; k < grey.size(); ++k) {
         grey[k] = static_cast<unsigned char>((k % 64 * 3 + k / 64 * 5) % 256);
@@ -107,7 +107,7 @@ void loadDamagedFiles(bool checkMessages)
     }
     std::remove(good.c_str());
     std::remove(colour.c_str());
-    rmdir(dir.c_str());
+    std::filesystem::remove(dir);
 }
 
 TEST(ReturningLoader, DecoderErrorsReturnAndTheNextFileStillLoads) { loadDamagedFiles(false); }

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "JpegWriter.h"
 
 #include "Terrain.h"
+#include "TemporaryDirectory.h"
 #include "TerrainBuilders.h"
 
 namespace {
@@ -30,17 +30,7 @@ class TerrainFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A fresh directory of a random name: another build's tests may
-        // run at the same time.
-        std::random_device entropy;
-        for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-            const std::filesystem::path p =
-                std::filesystem::temp_directory_path() / ("glider-terrain-" + std::to_string(entropy()));
-            std::error_code error;
-            if (std::filesystem::create_directory(p, error)) {
-                dir = p.string();
-            }
-        }
+        dir = makeTemporaryDirectory("glider-terrain-");
         ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
