@@ -8,6 +8,7 @@
 
 #include "GliderControls.h"
 #include "GliderScene.h"
+#include "StandardStreams.h"
 #include "Terrain.h"
 #include "TraceRows.h"
 #include "VerletSystem.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
     GliderScene scene(terrain);
     scene.solver->prepare();
     const std::vector<const ParticleSystem*> systems = {scene.solver.get()};
+    // The same bytes as simbench's trace on every system.
+    setBinaryStandardOutput();
     std::fputs(traceHeader, stdout);
     for (long step = 0;; ++step) {
         if (step == 150) {
