@@ -100,10 +100,7 @@ public:
     // The status line of the step shown, formatted as on the desktop.
     void shown() override
     {
-        const Vector3 vel = scene->solver->velocityOf(scene->glider->pilot);
-        const Vector3& pos = scene->glider->pilot.position;
-        const double h = terrain->heightAt(pos.x, pos.y);
-        formatStatusLine(statusLine, sizeof statusLine, pageStepCount(), h, pos, vel, vel.length());
+        formatSceneStatusLine(statusLine, sizeof statusLine, *scene, *terrain, pageStepCount());
         showStatusLine(statusLine);
     }
 
