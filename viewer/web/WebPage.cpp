@@ -47,7 +47,7 @@ void drawFrame()
     int height = 0;
     emscripten_get_canvas_element_size(canvas, &width, &height);
     float projection[16];
-    cameraProjection(projection, width, height, settings.nearPlane, settings.farPlane, camera);
+    cameraProjection(projection, width, height, settings.view.nearPlane, settings.view.farPlane, camera);
     renderer->begin(width, height, settings.clearColour, projection);
     scene->draw(*renderer);
     drawnWidth = width;
@@ -198,9 +198,9 @@ void resetPage()
 {
     scene->rebuild();
     stepCount = 0;
-    camera.target[0] = settings.initialTarget[0];
-    camera.target[1] = settings.initialTarget[1];
-    camera.target[2] = settings.initialTarget[2];
+    camera.target[0] = settings.view.targetX;
+    camera.target[1] = settings.view.targetY;
+    camera.target[2] = settings.view.targetZ;
     startClock();
     redrawDue = true;
     scene->shown();
@@ -214,7 +214,7 @@ bool startWebPage(WebScene& s, WebRenderer& r, const WebPageSettings& pageSettin
     camera = OrbitCameraState{initialCameraDistance,
                               initialCameraElevation,
                               initialCameraAzimuth,
-                              {settings.initialTarget[0], settings.initialTarget[1], settings.initialTarget[2]}};
+                              {settings.view.targetX, settings.view.targetY, settings.view.targetZ}};
 
     emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, onMouseDown);
     // Up and move on the whole window, so that a drag that leaves the

@@ -27,10 +27,8 @@ public:
 };
 
 struct WebPageSettings {
-    double nearPlane;
-    double farPlane;
+    ProgramView view;        // clipping planes, the camera target at start-up and after a reset
     float clearColour[4];
-    float initialTarget[3];  // the camera target at start-up and after a reset
     int stepsPerSecond;      // the program's step clock
     int maxStepsPerCall;
     double timeScale;

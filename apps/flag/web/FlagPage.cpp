@@ -111,10 +111,8 @@ int main()
     page->createBuffers();
     const FlagSettings& s = flagProgramSettings;
     const WebPageSettings pageSettings = {
-        flagProgramView.nearPlane,
-        flagProgramView.farPlane,
+        flagProgramView,
         {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
-        {flagProgramView.targetX, flagProgramView.targetY, flagProgramView.targetZ},
         s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     startWebPage(*page, renderer, pageSettings);
     return 0;

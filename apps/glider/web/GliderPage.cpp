@@ -252,10 +252,8 @@ int main()
     page = new GliderPage(terrain, source);
     const GliderSettings& s = gliderProgramSettings;
     const WebPageSettings pageSettings = {
-        gliderProgramView.nearPlane,
-        gliderProgramView.farPlane,
+        gliderProgramView,
         {gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]},
-        {gliderProgramView.targetX, gliderProgramView.targetY, gliderProgramView.targetZ},
         s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     startWebPage(*page, renderer, pageSettings);
