@@ -87,6 +87,12 @@ bool Program::apply(long long step, const ProgramInput& input)
     return false;
 }
 
+int Program::metricCount(int) const { return 0; }
+
+MetricInfo Program::metricInfo(int, int) const { return MetricInfo{"", ""}; }
+
+void Program::measure(int, double*) const {}
+
 std::size_t Program::statusLine(char* buffer, std::size_t size) const
 {
     if (size > 0) {

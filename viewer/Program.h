@@ -21,6 +21,13 @@ struct ClockSettings {
     int stepsPerSecond;
     int maxStepsPerCall;
     double timeScale;
+    double stepSeconds;  // simulated time of one clock step
+};
+
+// A quantity measured from a program's state after a clock step.
+struct MetricInfo {
+    const char* name;  // a CSV column: lower case, words joined by '_'
+    const char* unit;  // "m", "J", "m/s", "" for a ratio
 };
 
 // Something that changes a running program before a clock step: a key press
@@ -37,6 +44,7 @@ class Program {
 public:
     // Stepping every traced part, as the program's idle callback does.
     static constexpr int allParts = -1;
+    static constexpr int maxMetrics = 16;
 
     virtual ~Program() = default;
 
@@ -73,6 +81,13 @@ public:
     // count: false, and nothing changed, otherwise or for an unknown id. A
     // setting stays in force for every later rebuild.
     bool apply(long long step, const ProgramInput& input);
+
+    // What a part's measurement gives, and the values after the steps taken
+    // (metricCount(part) of them, at most maxMetrics; NaN where a quantity has no value, as a
+    // glide ratio while climbing). Computed from the state alone.
+    virtual int metricCount(int part) const;
+    virtual MetricInfo metricInfo(int part, int metric) const;
+    virtual void measure(int part, double* values) const;
 
     // The status line after the steps taken, into buffer; its length, or 0
     // for a program that shows none.

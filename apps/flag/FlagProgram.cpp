@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Flag.h"
+#include "FlagMetrics.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
@@ -99,11 +100,47 @@ void FlagProgram::setWindFactor(double factor)
     flagScene->setWind(current.wind);
 }
 
+namespace {
+
+const MetricInfo flagMetrics[] = {
+    {"stretch_max", ""}, {"stretch_mean", ""}, {"corner_z", "m"},
+    {"kinetic", "J"},    {"potential", "J"},   {"elastic", "J"},
+};
+
+}  // namespace
+
+int FlagProgram::metricCount(int part) const { return part == Springs ? 6 : 5; }
+
+MetricInfo FlagProgram::metricInfo(int part, int metric) const
+{
+    if (metric < 0 || metric >= metricCount(part)) {
+        return MetricInfo{"", ""};
+    }
+    return flagMetrics[metric];
+}
+
+void FlagProgram::measure(int part, double* values) const
+{
+    const FlagScene& s = *flagScene;
+    const FlagMeasures m =
+        part == Springs ? measureSpringFlag(*s.flagB, *s.springSystem) : measureLinkFlag(*s.flagA, *s.verletSystem);
+    values[0] = m.stretchMax;
+    values[1] = m.stretchMean;
+    values[2] = m.cornerZ;
+    values[3] = m.kinetic;
+    values[4] = m.potential;
+    if (part == Springs) {
+        values[5] = m.elastic;
+    }
+}
+
 const ProgramView& FlagProgram::view() const { return flagProgramView; }
 
 ClockSettings FlagProgram::clockSettings() const
 {
-    return ClockSettings{current.clockStepsPerSecond, current.maxStepsPerCall, current.timeScale};
+    // One Verlet step per clock step.
+    return ClockSettings{current.clockStepsPerSecond, current.maxStepsPerCall, current.timeScale,
+                         flagScene->verletSystem->timeStep};
 }
 
 void FlagProgram::rebuild()

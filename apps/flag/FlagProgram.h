@@ -32,6 +32,12 @@ public:
     const char* settingName(int setting) const override;
     double settingValue(int setting) const override;
 
+    // Per flag: stretch_max, stretch_mean, corner_z, kinetic, potential,
+    // and for the spring flag elastic (FlagMetrics.h).
+    int metricCount(int part) const override;
+    MetricInfo metricInfo(int part, int metric) const override;
+    void measure(int part, double* values) const override;
+
     const ProgramView& view() const override;
     ClockSettings clockSettings() const override;
 

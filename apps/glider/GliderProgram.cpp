@@ -1,11 +1,13 @@
 #include "GliderProgram.h"
 
 #include "Glider.h"
+#include "GliderMetrics.h"
 #include "StatusLine.h"
 #include "VerletSystem.h"
 
 GliderProgram::GliderProgram(const Terrain* terrain, Start start)
-    : ground(terrain), gliderScene(std::make_unique<GliderScene>(terrain))
+    : ground(terrain), gliderScene(std::make_unique<GliderScene>(terrain)),
+      pilotStart(gliderScene->glider->pilot.position)
 {
     if (start == Start::Prepared) {
         prepare();
@@ -37,6 +39,31 @@ const char* GliderProgram::keyName(int key) const
 
 void GliderProgram::applyKey(int key) { applyGliderKey(*gliderScene, static_cast<GliderKey>(key)); }
 
+namespace {
+
+const MetricInfo gliderMetrics[] = {
+    {"height", "m"}, {"airspeed", "m/s"}, {"sink_rate", "m/s"}, {"glide_ratio", ""}, {"distance", "m"},
+};
+
+}  // namespace
+
+int GliderProgram::metricCount(int) const { return 5; }
+
+MetricInfo GliderProgram::metricInfo(int, int metric) const
+{
+    return metric >= 0 && metric < 5 ? gliderMetrics[metric] : MetricInfo{"", ""};
+}
+
+void GliderProgram::measure(int, double* values) const
+{
+    const GliderMeasures m = measureGlider(*gliderScene, *ground, pilotStart);
+    values[0] = m.height;
+    values[1] = m.airspeed;
+    values[2] = m.sinkRate;
+    values[3] = m.glideRatio;
+    values[4] = m.distance;
+}
+
 std::size_t GliderProgram::statusLine(char* buffer, std::size_t size) const
 {
     // The status line counts steps in an int, as the program does.
@@ -48,13 +75,14 @@ const ProgramView& GliderProgram::view() const { return gliderProgramView; }
 ClockSettings GliderProgram::clockSettings() const
 {
     const GliderSettings& s = gliderProgramSettings;
-    return ClockSettings{s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
+    return ClockSettings{s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale, gliderScene->solver->timeStep};
 }
 
 void GliderProgram::rebuild()
 {
     gliderScene.reset();
     gliderScene = std::make_unique<GliderScene>(ground);
+    pilotStart = gliderScene->glider->pilot.position;
     prepare();
     resetSteps(view());
 }

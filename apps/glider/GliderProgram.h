@@ -40,6 +40,11 @@ public:
     // The key's index, for the front ends' own key codes.
     static int keyIndex(GliderKey key) { return static_cast<int>(key); }
 
+    // height, airspeed, sink_rate, glide_ratio, distance (GliderMetrics.h).
+    int metricCount(int part) const override;
+    MetricInfo metricInfo(int part, int metric) const override;
+    void measure(int part, double* values) const override;
+
     std::size_t statusLine(char* buffer, std::size_t size) const override;
 
     const ProgramView& view() const override;
@@ -57,4 +62,5 @@ protected:
 private:
     const Terrain* ground;
     std::unique_ptr<GliderScene> gliderScene;
+    Vector3 pilotStart;  // at step 0, for the distance flown
 };

@@ -1,50 +1,72 @@
 #include "Trace.h"
 
+#include "MetricRows.h"
 #include "TraceRows.h"
 
 namespace {
 
-// Presses the keys due at this step; next is the first key not yet pressed.
-void pressDueKeys(Program& program, const KeySchedule& keys, size_t& next)
+// Applies the inputs due at this step; next is the first not yet applied.
+void applyDueInputs(Program& program, const InputSchedule& inputs, size_t& next)
 {
     const long long step = program.stepCount();
-    while (next < keys.size() && keys[next].step == step) {
-        program.apply(step, ProgramInput{ProgramInput::Kind::Key, program.findKey(keys[next].key), 0.0});
+    while (next < inputs.size() && inputs[next].step == step) {
+        program.apply(step, inputs[next].input);
         next += 1;
     }
+}
+
+// Steps to `last`, calling shown(step) at step 0 and after every clock step.
+template <typename Shown>
+bool runShowing(Program& program, int part, long long last, const InputSchedule& inputs, Shown shown)
+{
+    size_t next = 0;
+    applyDueInputs(program, inputs, next);
+    if (!shown(0LL)) {
+        return false;
+    }
+    for (long long s = 1; s <= last; ++s) {
+        program.clockStep(part);
+        applyDueInputs(program, inputs, next);
+        if (!shown(s)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 bool writeTrace(Program& program, int part, long long steps, long long every, std::FILE* out,
-                const KeySchedule& keys)
+                const InputSchedule& inputs)
 {
-    size_t nextKey = 0;
-    pressDueKeys(program, keys, nextKey);
     const std::vector<const ParticleSystem*> systems = program.tracedSystems(part);
     std::fputs(traceHeader, out);
-    writeTraceStep(systems, 0, out);
     // Stop at the last printed step: later steps would change nothing shown.
     const long long last = steps - steps % every;
-    for (long long s = 1; s <= last; ++s) {
-        program.clockStep(part);
-        pressDueKeys(program, keys, nextKey);
+    const bool written = runShowing(program, part, last, inputs, [&](long long s) {
         if (s % every == 0) {
             writeTraceStep(systems, s, out);
-            if (std::ferror(out)) {
-                return false;
-            }
         }
-    }
-    return std::fflush(out) == 0 && !std::ferror(out);
+        return !std::ferror(out);
+    });
+    return written && std::fflush(out) == 0 && !std::ferror(out);
 }
 
-void runClockSteps(Program& program, long long steps, const KeySchedule& keys)
+bool writeMetrics(Program& program, int part, long long steps, long long every, long long from, std::FILE* out,
+                  const InputSchedule& inputs)
 {
-    size_t nextKey = 0;
-    pressDueKeys(program, keys, nextKey);
-    for (long long s = 1; s <= steps; ++s) {
-        program.clockStep();
-        pressDueKeys(program, keys, nextKey);
-    }
+    writeMetricsHeader(program, part, out);
+    const long long last = steps - steps % every;
+    const bool written = runShowing(program, part, last, inputs, [&](long long s) {
+        if (s >= from && s % every == 0) {
+            writeMetricsRow(program, part, out);
+        }
+        return !std::ferror(out);
+    });
+    return written && std::fflush(out) == 0 && !std::ferror(out);
+}
+
+void runClockSteps(Program& program, long long steps, const InputSchedule& inputs)
+{
+    runShowing(program, Program::allParts, steps, inputs, [](long long) { return true; });
 }

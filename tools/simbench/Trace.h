@@ -5,21 +5,26 @@
 
 #include "Program.h"
 
-// A key pressed once the program has taken `step` clock steps, before the
-// next one (0: before the first).
-struct KeyPress {
+// An input given once the program has taken `step` clock steps, before the
+// next one (0: before the first): a key press or a setting change.
+struct ScheduledInput {
     long long step;
-    const char* key;  // the program's key name
+    ProgramInput input;
 };
 
-// Sorted by step; keys of one step in the order they are pressed.
-using KeySchedule = std::vector<KeyPress>;
+// Sorted by step; inputs of one step in the order given.
+using InputSchedule = std::vector<ScheduledInput>;
 
 // Writes the CSV trace of one part of a program (or of all of them): step 0
-// as prepared, then every every-th clock step up to steps, pressing the
-// scheduled keys on the way. Returns false if the output failed.
+// as prepared, then every every-th clock step up to steps, applying the
+// scheduled inputs on the way. Returns false if the output failed.
 bool writeTrace(Program& program, int part, long long steps, long long every, std::FILE* out,
-                const KeySchedule& keys = {});
+                const InputSchedule& inputs = {});
 
-// Takes the program through steps clock steps, pressing the scheduled keys.
-void runClockSteps(Program& program, long long steps, const KeySchedule& keys);
+// Writes the CSV of the measurements of one part (or of all) at every
+// every-th clock step from `from` to steps.
+bool writeMetrics(Program& program, int part, long long steps, long long every, long long from, std::FILE* out,
+                  const InputSchedule& inputs = {});
+
+// Takes the program through steps clock steps, applying the scheduled inputs.
+void runClockSteps(Program& program, long long steps, const InputSchedule& inputs);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Benchmark.h"
@@ -27,7 +28,9 @@ constexpr int exitUsage = 2;
 
 const char* const usageText =
     "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE] [--lanes N]\n"
-    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--keys LIST] [--lanes N]\n"
+    "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
+    "       simbench metrics SCENE STEPS [EVERY] [--from F] [--terrain FILE] [--keys LIST] [--set S]\n"
+    "                        [--lanes N]\n"
     "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
@@ -41,6 +44,13 @@ const char* const usageText =
     "STEP:KEYS[,STEP:KEYS...], KEYS letters D, U, L, R (the arrows) and F (F1),\n"
     "pressed in the order written once STEP clock steps are taken (0: before\n"
     "the first step), e.g. --keys 0:DDDD,150:L.\n"
+    "--set [STEP:]NAME=VALUE moves a setting of the scene's program before clock\n"
+    "step STEP (default 0), as the page's control of that id does: flag scenes\n"
+    "have wind (factor on (9, 0.5, 0.2), 0 to 3), passes (1 to 200) and\n"
+    "stiffness (N/m, 50 to 2000). --set may be given more than once; inputs of\n"
+    "one step apply in the order of the command line.\n"
+    "metrics prints step,time and the measurements of each flag or of the\n"
+    "flight at every EVERY-th step (default 1) from F (default 0) to STEPS.\n"
     "status prints the glider's status line as the program shows it after\n"
     "STEPS clock steps.\n"
     "The solvers' vector width is the fastest that a short measurement at\n"
@@ -108,10 +118,18 @@ bool readCount(const char* what, const std::string& text, long long minimum, lon
     return true;
 }
 
-// Reads --keys' STEP:KEYS[,STEP:KEYS...] into a schedule sorted by step,
-// keys of one step in the order written; on failure prints the reason and
-// returns false.
-bool readKeys(const std::string& text, KeySchedule& keys)
+// An input from the command line, resolved once the program is built: a key
+// by name, or a setting by name with its value's text.
+struct PendingInput {
+    long long step;
+    const char* key;  // null for a setting
+    std::string setting;
+    std::string value;
+};
+
+// Reads --keys' STEP:KEYS[,STEP:KEYS...], keys of one step in the order
+// written; on failure prints the reason and returns false.
+bool readKeys(const std::string& text, std::vector<PendingInput>& keys)
 {
     size_t start = 0;
     for (;;) {
@@ -136,7 +154,7 @@ bool readKeys(const std::string& text, KeySchedule& keys)
                 char letter;
                 const char* key;
             } names[] = {{'D', "down"}, {'U', "up"}, {'L', "left"}, {'R', "right"}, {'F', "f1"}};
-            KeyPress press{step, nullptr};
+            PendingInput press{step, nullptr, std::string(), std::string()};
             for (const auto& n : names) {
                 if (c == n.letter) {
                     press.key = n.key;
@@ -153,7 +171,64 @@ bool readKeys(const std::string& text, KeySchedule& keys)
         }
         start = comma + 1;
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const KeyPress& a, const KeyPress& b) { return a.step < b.step; });
+    return true;
+}
+
+// Reads one --set [STEP:]NAME=VALUE; on failure prints the reason and
+// returns false.
+bool readSetting(const std::string& text, std::vector<PendingInput>& inputs)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        usageError("--set '" + text + "' is not [STEP:]NAME=VALUE");
+        return false;
+    }
+    std::string name = text.substr(0, equals);
+    long long step = 0;
+    const size_t colon = name.find(':');
+    if (colon != std::string::npos) {
+        if (!readCount("--set STEP", name.substr(0, colon), 0, step)) {
+            return false;
+        }
+        name = name.substr(colon + 1);
+    }
+    inputs.push_back(PendingInput{step, nullptr, name, text.substr(equals + 1)});
+    return true;
+}
+
+// The settings' names of a program, for a message.
+std::string settingNames(const Program& program)
+{
+    std::string names;
+    for (int k = 0; program.settingName(k); ++k) {
+        names += (names.empty() ? "" : ", ") + std::string(program.settingName(k));
+    }
+    return names;
+}
+
+// The command line's inputs for the built program, sorted by step; false
+// (with the reason printed) for a setting it does not have or a value it
+// refuses.
+bool resolveInputs(const Program& program, const std::string& programName, std::vector<PendingInput> pending,
+                   InputSchedule& inputs)
+{
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingInput& a, const PendingInput& b) { return a.step < b.step; });
+    for (const PendingInput& p : pending) {
+        ProgramInput input{};
+        if (p.key) {
+            input = ProgramInput{ProgramInput::Kind::Key, program.findKey(p.key), 0.0};
+        } else if (program.findSetting(p.setting.c_str()) < 0) {
+            const std::string names = settingNames(program);
+            usageError("--set: the " + programName + " program has no setting '" + p.setting + "'" +
+                       (names.empty() ? std::string(" (it has none)") : " (" + names + ")"));
+            return false;
+        } else if (!program.parseSetting(p.setting.c_str(), p.value.c_str(), input)) {
+            usageError("--set: '" + p.value + "' is not a value " + p.setting + " takes");
+            return false;
+        }
+        inputs.push_back(ScheduledInput{p.step, input});
+    }
     return true;
 }
 
@@ -200,11 +275,13 @@ int main(int argc, char** argv)
     std::string repeatsText;
     std::string stepsText;
     std::string lanesText;
-    const char* keysText = nullptr;
+    std::string fromText;
+    // --keys and --set in the order given.
+    std::vector<std::pair<bool, std::string>> inputTexts;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps" || arg == "--lanes" ||
-                               arg == "--keys";
+                               arg == "--keys" || arg == "--set" || arg == "--from";
         if (takesValue && i + 1 >= argc) {
             return usageError(arg + " needs a value");
         }
@@ -222,7 +299,11 @@ int main(int argc, char** argv)
         } else if (arg == "--lanes") {
             lanesText = argv[++i];
         } else if (arg == "--keys") {
-            keysText = argv[++i];
+            inputTexts.emplace_back(true, argv[++i]);
+        } else if (arg == "--set") {
+            inputTexts.emplace_back(false, argv[++i]);
+        } else if (arg == "--from") {
+            fromText = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return usageError("unknown option '" + arg + "'");
         } else {
@@ -239,8 +320,8 @@ int main(int argc, char** argv)
     }
 
     if (positional.empty()) {
-        if (keysText) {
-            return usageError("--keys applies to trace and status, not to the benchmark");
+        if (!inputTexts.empty() || !fromText.empty()) {
+            return usageError("--keys, --set and --from apply to trace, metrics and status, not to the benchmark");
         }
         BenchmarkSettings settings;
         settings.csv = csv;
@@ -270,7 +351,8 @@ int main(int argc, char** argv)
     }
 
     const bool status = positional[0] == "status";
-    if (positional[0] != "trace" && !status) {
+    const bool metrics = positional[0] == "metrics";
+    if (positional[0] != "trace" && !status && !metrics) {
         return usageError("unknown command '" + positional[0] + "'");
     }
     if (csv || !repeatsText.empty() || !stepsText.empty()) {
@@ -283,7 +365,10 @@ int main(int argc, char** argv)
         }
         positional.insert(positional.begin() + 1, "glider");
     } else if (positional.size() < 3 || positional.size() > 4) {
-        return usageError("trace needs SCENE STEPS [EVERY]");
+        return usageError(positional[0] + " needs SCENE STEPS [EVERY]");
+    }
+    if (!fromText.empty() && !metrics) {
+        return usageError("--from applies to metrics only");
     }
     const SceneInfo* info = findScene(positional[1]);
     if (!info) {
@@ -304,17 +389,37 @@ int main(int argc, char** argv)
     if (terrainFile && !info->usesTerrain) {
         return usageError("--terrain applies to the glider scene only");
     }
-    KeySchedule keys;
-    if (keysText) {
-        if (!info->usesTerrain) {
-            return usageError("--keys applies to the glider scene only");
-        }
-        if (!readKeys(keysText, keys)) {
+    long long from = 0;
+    if (!fromText.empty()) {
+        if (!readCount("--from", fromText, 0, from)) {
             return exitUsage;
         }
-        if (keys.back().step > steps) {
-            return usageError("--keys step " + std::to_string(keys.back().step) + " is beyond STEPS (" +
-                              std::to_string(steps) + ")");
+        if (from > steps) {
+            return usageError("--from " + fromText + " is beyond STEPS (" + std::to_string(steps) + ")");
+        }
+    }
+    std::vector<PendingInput> pending;
+    for (const auto& text : inputTexts) {
+        if (text.first) {
+            if (!info->usesTerrain) {
+                return usageError("--keys applies to the glider scene only");
+            }
+            if (!readKeys(text.second, pending)) {
+                return exitUsage;
+            }
+        } else {
+            if (status) {
+                return usageError("--set applies to trace and metrics");
+            }
+            if (!readSetting(text.second, pending)) {
+                return exitUsage;
+            }
+        }
+    }
+    for (const PendingInput& p : pending) {
+        if (p.step > steps) {
+            return usageError(std::string(p.key ? "--keys" : "--set") + " step " + std::to_string(p.step) +
+                              " is beyond STEPS (" + std::to_string(steps) + ")");
         }
     }
 
@@ -328,8 +433,12 @@ int main(int argc, char** argv)
     // The same bytes on every system: the checksums hash them.
     setBinaryStandardOutput();
     std::unique_ptr<Program> program = buildProgram(*info, terrain.get());
+    InputSchedule inputs;
+    if (!resolveInputs(*program, info->usesTerrain ? "glider" : "flag", pending, inputs)) {
+        return exitUsage;
+    }
     if (status) {
-        runClockSteps(*program, steps, keys);
+        runClockSteps(*program, steps, inputs);
         char line[statusLineSize];
         program->statusLine(line, sizeof line);
         std::puts(line);
@@ -338,7 +447,9 @@ int main(int argc, char** argv)
     // A large buffer: the trace is millions of short lines.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    if (!writeTrace(*program, info->part, steps, every, stdout, keys)) {
+    const bool written = metrics ? writeMetrics(*program, info->part, steps, every, from, stdout, inputs)
+                                 : writeTrace(*program, info->part, steps, every, stdout, inputs);
+    if (!written) {
         std::fprintf(stderr, "simbench: writing the trace failed: %s\n", std::strerror(errno));
         return exitFailure;
     }

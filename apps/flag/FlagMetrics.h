@@ -1,0 +1,21 @@
+#pragma once
+
+class Flag;
+class SpringSystem;
+class VerletSystem;
+
+// What the flag page plots and `simbench metrics` prints of one flag, from
+// the state between clock steps. The stretch of an edge is its length over
+// its rest length, minus 1 (negative: compressed), over the flag's 992
+// edges in the solver's list order (structural and diagonal alike).
+struct FlagMeasures {
+    double stretchMax;   // the most stretched edge's stretch
+    double stretchMean;  // signed, summed in list order
+    double cornerZ;      // height of the free lower corner, m
+    double kinetic;      // sum of m |v|^2 / 2, v from the solver, J
+    double potential;    // sum of m g z, from z = 0, J
+    double elastic;      // springs: sum of k (L - L0)^2 / 2, J; 0 for links
+};
+
+FlagMeasures measureLinkFlag(const Flag& flag, const VerletSystem& solver);
+FlagMeasures measureSpringFlag(const Flag& flag, const SpringSystem& solver);
