@@ -95,8 +95,8 @@ double largestDifference = 0.0;
 // about an epsilon of the largest rotation-and-frustum element of its row
 // (columns 0 to 2) and, in the translation column, by that times the
 // distance and the target's coordinates that the rotation turns.
-::testing::AssertionResult close(const Matrix& page, const Matrix& desktop, const OrbitCameraState& camera,
-                                 double maxEpsilons)
+::testing::AssertionResult nearlyEqual(const Matrix& page, const Matrix& desktop, const OrbitCameraState& camera,
+                                       double maxEpsilons)
 {
     const double reach = 1.0 + std::fabs(camera.distance) + std::fabs(camera.target[0]) +
                          std::fabs(camera.target[1]) + std::fabs(camera.target[2]);
@@ -205,7 +205,7 @@ TEST(OrbitCameraMatrices, ViewIsWhatTheDisplayMultipliesOn)
         Matrix page{};
         page.m[0] = page.m[5] = page.m[10] = page.m[15] = 1.0f;
         applyOrbitCamera(page.m, camera);
-        EXPECT_TRUE(close(page, displayedProjection(camera), camera, allowedEpsilons));
+        EXPECT_TRUE(nearlyEqual(page, displayedProjection(camera), camera, allowedEpsilons));
     });
     std::printf("largest difference of the view: %.3g scaled float epsilons\n", largestDifference);
 }
@@ -219,7 +219,7 @@ TEST(OrbitCameraMatrices, ProjectionIsWhatDrawablesSee)
         forEveryCamera([&w](const OrbitCameraState& camera) {
             Matrix page{};
             cameraProjection(page.m, w.width, w.height, settings.nearPlane, settings.farPlane, camera);
-            EXPECT_TRUE(close(page, displayedProjection(camera), camera, allowedEpsilons));
+            EXPECT_TRUE(nearlyEqual(page, displayedProjection(camera), camera, allowedEpsilons));
         });
     }
     std::printf("largest difference of the projection: %.3g scaled float epsilons\n", largestDifference);
