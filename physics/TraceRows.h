@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -15,3 +16,8 @@ extern const char traceHeader[];
 // own order, numbered on across the solvers, positions and velocities with
 // %.17g (which round-trips every double, so equal text means equal bits).
 void writeTraceStep(const std::vector<const ParticleSystem*>& systems, long long step, std::FILE* out);
+
+// The run hash: FNV-1a (64 bits) of the bytes of the given step's rows
+// exactly as writeTraceStep prints them (no header). Two runs with the same
+// hash have, barring a collision, the same bits at that step.
+std::uint64_t traceStepHash(const std::vector<const ParticleSystem*>& systems, long long step);

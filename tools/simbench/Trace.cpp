@@ -66,7 +66,7 @@ bool writeMetrics(Program& program, int part, long long steps, long long every, 
     return written && std::fflush(out) == 0 && !std::ferror(out);
 }
 
-void runClockSteps(Program& program, long long steps, const InputSchedule& inputs)
+void runClockSteps(Program& program, int part, long long steps, const InputSchedule& inputs)
 {
-    runShowing(program, Program::allParts, steps, inputs, [](long long) { return true; });
+    runShowing(program, part, steps, inputs, [](long long) { return true; });
 }

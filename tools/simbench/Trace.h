@@ -26,5 +26,6 @@ bool writeTrace(Program& program, int part, long long steps, long long every, st
 bool writeMetrics(Program& program, int part, long long steps, long long every, long long from, std::FILE* out,
                   const InputSchedule& inputs = {});
 
-// Takes the program through steps clock steps, applying the scheduled inputs.
-void runClockSteps(Program& program, long long steps, const InputSchedule& inputs);
+// Takes one part of the program (or all) through steps clock steps,
+// applying the scheduled inputs.
+void runClockSteps(Program& program, int part, long long steps, const InputSchedule& inputs);

@@ -20,6 +20,7 @@
 #include "StatusLine.h"
 #include "Terrain.h"
 #include "Trace.h"
+#include "TraceRows.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const char* const usageText =
     "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
     "       simbench metrics SCENE STEPS [EVERY] [--from F] [--terrain FILE] [--keys LIST] [--set S]\n"
     "                        [--lanes N]\n"
+    "       simbench hash SCENE STEPS [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
     "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
@@ -51,6 +53,9 @@ const char* const usageText =
     "one step apply in the order of the command line.\n"
     "metrics prints step,time and the measurements of each flag or of the\n"
     "flight at every EVERY-th step (default 1) from F (default 0) to STEPS.\n"
+    "hash prints the run hash after STEPS clock steps: FNV-1a 64 of the bytes of\n"
+    "the rows of step STEPS exactly as trace SCENE STEPS STEPS prints them, as 16\n"
+    "hexadecimal digits (what the pages' particleDemo.hash() gives).\n"
     "status prints the glider's status line as the program shows it after\n"
     "STEPS clock steps.\n"
     "The solvers' vector width is the fastest that a short measurement at\n"
@@ -352,7 +357,8 @@ int main(int argc, char** argv)
 
     const bool status = positional[0] == "status";
     const bool metrics = positional[0] == "metrics";
-    if (positional[0] != "trace" && !status && !metrics) {
+    const bool hash = positional[0] == "hash";
+    if (positional[0] != "trace" && !status && !metrics && !hash) {
         return usageError("unknown command '" + positional[0] + "'");
     }
     if (csv || !repeatsText.empty() || !stepsText.empty()) {
@@ -364,6 +370,8 @@ int main(int argc, char** argv)
             return usageError("status needs STEPS");
         }
         positional.insert(positional.begin() + 1, "glider");
+    } else if (hash && positional.size() != 3) {
+        return usageError("hash needs SCENE STEPS");
     } else if (positional.size() < 3 || positional.size() > 4) {
         return usageError(positional[0] + " needs SCENE STEPS [EVERY]");
     }
@@ -437,8 +445,14 @@ int main(int argc, char** argv)
     if (!resolveInputs(*program, info->usesTerrain ? "glider" : "flag", pending, inputs)) {
         return exitUsage;
     }
+    if (hash) {
+        runClockSteps(*program, info->part, steps, inputs);
+        std::printf("%016llx\n",
+                    static_cast<unsigned long long>(traceStepHash(program->tracedSystems(info->part), steps)));
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+    }
     if (status) {
-        runClockSteps(*program, steps, inputs);
+        runClockSteps(*program, Program::allParts, steps, inputs);
         char line[statusLineSize];
         program->statusLine(line, sizeof line);
         std::puts(line);

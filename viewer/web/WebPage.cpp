@@ -342,6 +342,15 @@ EMSCRIPTEN_KEEPALIVE const char* demo_trace()
     return traceText;
 }
 
+// The run hash of the current step, as `simbench hash` prints it.
+EMSCRIPTEN_KEEPALIVE const char* demo_hash()
+{
+    static char text[17];
+    std::snprintf(text, sizeof text, "%016llx",
+                  static_cast<unsigned long long>(traceStepHash(program->tracedSystems(), program->stepCount())));
+    return text;
+}
+
 EMSCRIPTEN_KEEPALIVE void demo_draw() { drawFrame(); }
 
 EMSCRIPTEN_KEEPALIVE int demo_frames() { return frames; }

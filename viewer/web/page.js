@@ -57,6 +57,7 @@
         };
       },
       trace: function () { return UTF8ToString(Module['_demo_trace']()); },
+      hash: function () { return UTF8ToString(Module['_demo_hash']()); },
       draw: function () { Module['_demo_draw'](); },
       frames: function () { return Module['_demo_frames'](); },
       allocations: function () { return Module['_demo_allocations'](); }
