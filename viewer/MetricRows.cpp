@@ -35,21 +35,47 @@ void writeMetricsHeader(const Program& program, int part, std::FILE* out)
     std::fputc('\n', out);
 }
 
-void writeMetricsRow(const Program& program, int part, std::FILE* out)
+int metricsWidth(const Program& program, int part)
 {
-    const long long step = program.stepCount();
-    std::fprintf(out, "%lld,%.17g", step, static_cast<double>(step) * program.clockSettings().stepSeconds);
-    double values[Program::maxMetrics];
+    int width = 0;
+    forEachPart(program, part, [&](int k) {
+        width += program.metricCount(k) < Program::maxMetrics ? program.metricCount(k) : Program::maxMetrics;
+    });
+    return width;
+}
+
+void measureRow(const Program& program, int part, double* values)
+{
+    double partValues[Program::maxMetrics];
     forEachPart(program, part, [&](int k) {
         const int count = program.metricCount(k) < Program::maxMetrics ? program.metricCount(k) : Program::maxMetrics;
-        program.measure(k, values);
+        program.measure(k, partValues);
         for (int m = 0; m < count; ++m) {
-            if (std::isfinite(values[m])) {
-                std::fprintf(out, ",%.17g", values[m]);
-            } else {
-                std::fputc(',', out);
-            }
+            *values++ = partValues[m];
         }
     });
+}
+
+void writeMetricsValues(const Program& program, long long step, const double* values, int count, std::FILE* out)
+{
+    std::fprintf(out, "%lld,%.17g", step, static_cast<double>(step) * program.clockSettings().stepSeconds);
+    for (int m = 0; m < count; ++m) {
+        if (std::isfinite(values[m])) {
+            std::fprintf(out, ",%.17g", values[m]);
+        } else {
+            std::fputc(',', out);
+        }
+    }
     std::fputc('\n', out);
+}
+
+void writeMetricsRow(const Program& program, int part, std::FILE* out)
+{
+    double values[4 * Program::maxMetrics];
+    const int count = metricsWidth(program, part);
+    if (count > 4 * Program::maxMetrics) {
+        return;
+    }
+    measureRow(program, part, values);
+    writeMetricsValues(program, program.stepCount(), values, count, out);
 }

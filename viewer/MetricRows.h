@@ -15,3 +15,10 @@
 void writeMetricsHeader(const Program& program, int part, std::FILE* out);
 // The row of the program's current state.
 void writeMetricsRow(const Program& program, int part, std::FILE* out);
+
+// The values of a row, every metric of the part (or of all parts, in part
+// order): metricsWidth of them, at most Program::maxMetrics per part.
+int metricsWidth(const Program& program, int part);
+void measureRow(const Program& program, int part, double* values);
+// A row from values measured earlier at the given step.
+void writeMetricsValues(const Program& program, long long step, const double* values, int count, std::FILE* out);

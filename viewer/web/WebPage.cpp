@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "OrbitCamera.h"
 #include "StepClock.h"
+#include "MetricRows.h"
 #include "TraceRows.h"
 
 namespace {
@@ -64,10 +66,37 @@ void followTarget()
     camera.target[2] = target[2];
 }
 
+// The measurements of the retained window: a row per clock step of the
+// run, the newest `capacity` of them, each taken after the step's inputs.
+// Allocated once; recording allocates nothing.
+constexpr double retainedSeconds = 20.0;
+std::vector<double> windowValues;
+int windowWidth = 0;
+long long windowCapacity = 0;
+long long windowFirst = 0;  // the oldest step held
+
+void startWindow()
+{
+    windowWidth = metricsWidth(*program, Program::allParts);
+    windowCapacity = static_cast<long long>(std::ceil(retainedSeconds / program->clockSettings().stepSeconds)) + 1;
+    windowValues.assign(static_cast<std::size_t>(windowCapacity * windowWidth), 0.0);
+    windowFirst = program->stepCount();
+}
+
+void recordMetrics()
+{
+    const long long step = program->stepCount();
+    measureRow(*program, Program::allParts, &windowValues[static_cast<std::size_t>((step % windowCapacity) * windowWidth)]);
+    if (step - windowFirst >= windowCapacity) {
+        windowFirst = step - windowCapacity + 1;
+    }
+}
+
 void step()
 {
     program->clockStep();
     followTarget();
+    recordMetrics();
 }
 
 void drawFrame()
@@ -218,12 +247,15 @@ void startClock()
 }
 
 char* traceText = nullptr;
+char* metricsText = nullptr;
 
 }  // namespace
 
 void resetPage()
 {
     program->rebuild();
+    startWindow();
+    recordMetrics();
     followTarget();
     startClock();
     redrawDue = true;
@@ -235,6 +267,8 @@ bool applyPageInput(const ProgramInput& input)
     if (!program->apply(program->stepCount(), input)) {
         return false;
     }
+    // The step's row is taken after its inputs.
+    recordMetrics();
     redrawDue = true;
     shown();
     return true;
@@ -264,6 +298,8 @@ void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4]
     emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, onTouch);
 
+    startWindow();
+    recordMetrics();
     startClock();
     drawFrame();
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
@@ -340,6 +376,38 @@ EMSCRIPTEN_KEEPALIVE const char* demo_trace()
     writeTraceStep(program->tracedSystems(), program->stepCount(), out);
     std::fclose(out);
     return traceText;
+}
+
+// A setting's value in force, NaN for a name the program lacks.
+EMSCRIPTEN_KEEPALIVE double demo_setting_value(const char* name)
+{
+    const int setting = program->findSetting(name);
+    return setting < 0 ? std::nan("") : program->settingValue(setting);
+}
+
+// The retained measurements as `simbench metrics SCENE N every --from from`
+// prints them for this run, N being the current step; rows older than the
+// window are left out.
+EMSCRIPTEN_KEEPALIVE const char* demo_metrics(int every, int from)
+{
+    std::free(metricsText);
+    metricsText = nullptr;
+    size_t length = 0;
+    std::FILE* out = open_memstream(&metricsText, &length);
+    if (!out) {
+        return "";
+    }
+    writeMetricsHeader(*program, Program::allParts, out);
+    const long long last = program->stepCount();
+    const long long first = from > windowFirst ? from : windowFirst;
+    for (long long s = first; s <= last && every > 0; ++s) {
+        if (s % every == 0) {
+            writeMetricsValues(*program, s, &windowValues[static_cast<std::size_t>((s % windowCapacity) * windowWidth)],
+                               windowWidth, out);
+        }
+    }
+    std::fclose(out);
+    return metricsText;
 }
 
 // The run hash of the current step, as `simbench hash` prints it.

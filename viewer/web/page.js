@@ -58,6 +58,21 @@
       },
       trace: function () { return UTF8ToString(Module['_demo_trace']()); },
       hash: function () { return UTF8ToString(Module['_demo_hash']()); },
+      metrics: function (every, from) {
+        return UTF8ToString(Module['_demo_metrics']((every || 1) | 0, (from || 0) | 0));
+      },
+      // A setting by its control's id, as if the user had moved the
+      // control; a setting without a control goes to the program directly.
+      // Whether the program took the value.
+      set: function (name, value) {
+        var control = document.getElementById(name);
+        if (control && control.tagName === 'INPUT') {
+          control.value = String(value);
+          control.dispatchEvent(new Event('input'));
+          return Module['ccall']('demo_setting_value', 'number', ['string'], [name]) === Number(control.value);
+        }
+        return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, String(value)]) !== 0;
+      },
       draw: function () { Module['_demo_draw'](); },
       frames: function () { return Module['_demo_frames'](); },
       allocations: function () { return Module['_demo_allocations'](); }
