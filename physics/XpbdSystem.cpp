@@ -1,0 +1,145 @@
+#include "XpbdSystem.h"
+
+XpbdSystem::XpbdSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
+
+XpbdSystem::~XpbdSystem() = default;
+
+int XpbdSystem::addLink(const RigidLink& link)
+{
+    links.push_back(link);
+    return static_cast<int>(links.size()) - 1;
+}
+
+void XpbdSystem::prepare()
+{
+    ParticleSystem::prepare();
+    const size_t n = particles.size();
+    previousPositions.resize(n);
+    inverseMasses.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        previousPositions[i] = particles[i]->position;
+        inverseMasses[i] = 1.0 / particles[i]->mass;
+    }
+    // An anchored particle takes no share of any correction: the links
+    // pull the free ends only, and the anchor holds exactly.
+    for (const Anchor& a : anchors) {
+        inverseMasses[static_cast<size_t>(a.particle->index)] = 0.0;
+    }
+    const size_t nl = links.size();
+    lambdas.assign(nl, 0.0);
+    linkEndA.resize(nl);
+    linkEndB.resize(nl);
+    for (size_t k = 0; k < nl; ++k) {
+        linkEndA[k] = links[k].a->index;
+        linkEndB[k] = links[k].b->index;
+    }
+}
+
+Vector3 XpbdSystem::velocityOf(const Particle& particle) const
+{
+    return Vector3(previousPositions[static_cast<size_t>(particle.index)], particle.position) / substepLength();
+}
+
+void XpbdSystem::computeForces()
+{
+    ParticleSystem::computeForces();
+    const double h = substepLength();
+    auto displacementOf = [this](const Particle& p) {
+        return p.position - previousPositions[static_cast<size_t>(p.index)];
+    };
+    for (const Spring& s : springs) {
+        const Vector3 w = displacementOf(*s.a) / h - displacementOf(*s.b) / h;
+        addSpringForce(s, w);
+    }
+    for (const AeroTriangle& t : triangles) {
+        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
+        u /= h * 3.0;
+        u -= wind;
+        addTriangleForce(t, u);
+    }
+}
+
+void XpbdSystem::step()
+{
+    const double h = substepLength();
+    for (int k = 0; k < substeps; ++k) {
+        substep(h);
+    }
+}
+
+void XpbdSystem::substep(double h)
+{
+    computeForces();
+    // The Verlet solver's prediction, in its operation order.
+    const double h2 = h * h;
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = *particles[i];
+        Vector3& next = previousPositions[i];
+        next = Vector3(2.0 * p.position.x - next.x, 2.0 * p.position.y - next.y, 2.0 * p.position.z - next.z);
+        next += forces[i] * (h2 / p.mass);
+        forces[i] = Vector3();
+    }
+    for (const Anchor& a : anchors) {
+        previousPositions[static_cast<size_t>(a.particle->index)] = a.target;
+    }
+    solveLinks(h);
+    for (size_t i = 0; i < n; ++i) {
+        Particle& p = *particles[i];
+        Vector3 next = previousPositions[i];
+        if (!p.ignoresGround) {
+            const double g = groundHeight(next.x, next.y);
+            if (next.z <= g) {
+                next.z = g;
+                p.position = next;  // the ground stops the particle completely
+            }
+        }
+        previousPositions[i] = p.position;
+        p.position = next;
+    }
+}
+
+void XpbdSystem::solveLinks(double h)
+{
+    const double alphaTilde = compliance / (h * h);
+    const size_t nl = links.size();
+    for (size_t k = 0; k < nl; ++k) {
+        lambdas[k] = 0.0;
+    }
+    Vector3* x = previousPositions.data();
+    for (int pass = 0; pass < iterations; ++pass) {
+        for (size_t k = 0; k < nl; ++k) {
+            const size_t a = static_cast<size_t>(linkEndA[k]);
+            const size_t b = static_cast<size_t>(linkEndB[k]);
+            const double wa = inverseMasses[a];
+            const double wb = inverseMasses[b];
+            const double wSum = wa + wb + alphaTilde;
+            const Vector3 d = x[a] - x[b];
+            const double L = d.length();
+            // Coincident ends give no direction; two anchored ends (or a
+            // rigid link between them) nothing to move.
+            if (L == 0.0 || wSum == 0.0) {
+                continue;
+            }
+            const double C = L - links[k].restLength;
+            const double dLambda = (-C - alphaTilde * lambdas[k]) / wSum;
+            const Vector3 nDir = d / L;
+            x[a] += nDir * (wa * dLambda);
+            x[b] -= nDir * (wb * dLambda);
+            lambdas[k] += dLambda;
+        }
+    }
+}
+
+double XpbdSystem::elasticEnergy() const
+{
+    if (compliance == 0.0) {
+        return 0.0;
+    }
+    double e = 0.0;
+    for (const RigidLink& l : links) {
+        const double C = l.a->position.distanceTo(l.b->position) - l.restLength;
+        e += C * C / (2.0 * compliance);
+    }
+    return e;
+}

@@ -1,0 +1,211 @@
+// The XPBD solver against the Verlet solver's bits where they must agree,
+// and against what its compliance promises where they differ.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Terrain.h"
+#include "VerletSystem.h"
+#include "XpbdSystem.h"
+
+namespace {
+
+// Particles the systems point to, kept at fixed addresses.
+struct Particles {
+    std::deque<Particle> all;
+
+    Particle* add(ParticleSystem& system, const Vector3& position, double mass)
+    {
+        all.emplace_back();
+        Particle* p = &all.back();
+        p->position = position;
+        p->mass = mass;
+        system.addParticle(p);
+        return p;
+    }
+};
+
+std::uint64_t bits(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A chain of n particles hanging in x from an anchor at (0, 0, z), links of
+// the given rest length.
+template <typename System>
+void hangChain(System& system, Particles& particles, int n, double z, double length, double mass)
+{
+    Particle* previous = nullptr;
+    for (int k = 0; k < n; ++k) {
+        Particle* p = particles.add(system, Vector3(k * length, 0.0, z), mass);
+        if (previous) {
+            system.addLink(RigidLink(previous, p));
+        } else {
+            system.addAnchor(Anchor(p));
+        }
+        previous = p;
+    }
+}
+
+double largestStretch(const XpbdSystem& system)
+{
+    double s = 0.0;
+    for (const RigidLink& l : system.links) {
+        s = std::max(s, std::fabs(l.a->position.distanceTo(l.b->position) / l.restLength - 1.0));
+    }
+    return s;
+}
+
+TEST(XpbdSystem, OneSubstepOfOneIterationMovesFreeParticlesAsTheVerletSolver)
+{
+    // Three free particles under gravity, wind and a triangle's air force,
+    // one of them starting just above the ground: no links, so the two
+    // solvers must give the same bits, ground contact included.
+    Particles pv;
+    Particles px;
+    VerletSystem verlet(9.81, 100);
+    XpbdSystem xpbd(9.81, 100);
+    xpbd.substeps = 1;
+    xpbd.iterations = 1;
+    const Vector3 corners[] = {{0.0, 0.0, 1.0}, {0.3, 0.1, 1.2}, {0.1, 0.4, 0.004}};
+    const double masses[] = {0.1, 0.2, 0.15};
+    Particle* v[3];
+    Particle* x[3];
+    for (int k = 0; k < 3; ++k) {
+        v[k] = pv.add(verlet, corners[k], masses[k]);
+        x[k] = px.add(xpbd, corners[k], masses[k]);
+    }
+    verlet.addTriangle(AeroTriangle(v[0], v[1], v[2]));
+    xpbd.addTriangle(AeroTriangle(x[0], x[1], x[2]));
+    verlet.setWind(Vector3(9.0, 0.5, 0.2));
+    xpbd.setWind(Vector3(9.0, 0.5, 0.2));
+    verlet.prepare();
+    xpbd.prepare();
+    for (int step = 0; step < 150; ++step) {
+        verlet.step();
+        xpbd.step();
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(bits(x[k]->position.x), bits(v[k]->position.x)) << "step " << step;
+            ASSERT_EQ(bits(x[k]->position.y), bits(v[k]->position.y)) << "step " << step;
+            ASSERT_EQ(bits(x[k]->position.z), bits(v[k]->position.z)) << "step " << step;
+            const Vector3 a = xpbd.velocityOf(*x[k]);
+            const Vector3 b = verlet.velocityOf(*v[k]);
+            ASSERT_EQ(bits(a.z), bits(b.z)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(x[2]->position.z, 0.0) << "the low particle lies on the ground";
+}
+
+TEST(XpbdSystem, RigidLinksHoldTheChainCloserAsIterationsGrow)
+{
+    double previous = 1.0;
+    for (const int iterations : {1, 4, 16, 64}) {
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.substeps = 1;
+        system.iterations = iterations;
+        system.compliance = 0.0;
+        hangChain(system, particles, 12, 5.0, 0.1, 0.01);
+        system.prepare();
+        for (int step = 0; step < 200; ++step) {
+            system.step();
+        }
+        const double stretch = largestStretch(system);
+        EXPECT_LT(stretch, previous) << iterations << " iterations";
+        previous = stretch;
+    }
+    EXPECT_LT(previous, 1e-3);
+}
+
+TEST(XpbdSystem, AParticleHangsAtTheStretchItsComplianceGives)
+{
+    // One link of compliance alpha from an anchor: at rest the link holds
+    // m g, so it stretches by m g alpha whatever the substeps and
+    // iterations, once they converge.
+    const double mass = 0.5;
+    const double alpha = 1e-3;
+    const double expected = mass * 9.81 * alpha;
+    for (const int substeps : {1, 5, 20}) {
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.substeps = substeps;
+        system.iterations = 20;
+        system.compliance = alpha;
+        Particle* top = particles.add(system, Vector3(0.0, 0.0, 2.0), 1.0);
+        Particle* bob = particles.add(system, Vector3(0.0, 0.0, 1.0), mass);
+        system.addAnchor(Anchor(top));
+        system.addLink(RigidLink(top, bob));
+        system.prepare();
+        for (int step = 0; step < 1000; ++step) {
+            system.step();
+        }
+        const double stretch = top->position.distanceTo(bob->position) - 1.0;
+        // Within 1 % of m g alpha after 10 s: the oscillation of the
+        // start has died down.
+        EXPECT_NEAR(stretch, expected, 0.01 * expected) << substeps << " substeps";
+        EXPECT_EQ(top->position.z, 2.0) << "the anchor holds exactly";
+    }
+}
+
+TEST(XpbdSystem, ClothEnergyDoesNotGrowWithoutWindOrGround)
+{
+    // A 9 x 6 sheet of compliant links hanging from two corners, no wind,
+    // far above the ground: kinetic + gravitational + elastic energy may
+    // only fall (the solver dissipates), never rise.
+    Particles particles;
+    XpbdSystem system(9.81, 100);
+    system.compliance = 1e-4;
+    const int columns = 9;
+    const int rows = 6;
+    const double cell = 0.1;
+    std::vector<Particle*> grid;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            grid.push_back(particles.add(system, Vector3(j * cell, 0.0, 100.0 - i * cell), 0.01));
+        }
+    }
+    auto at = [&](int i, int j) { return grid[static_cast<size_t>(i * columns + j)]; };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            if (j + 1 < columns) {
+                system.addLink(RigidLink(at(i, j), at(i, j + 1)));
+            }
+            if (i + 1 < rows) {
+                system.addLink(RigidLink(at(i, j), at(i + 1, j)));
+            }
+            if (i + 1 < rows && j + 1 < columns) {
+                system.addLink(RigidLink(at(i, j), at(i + 1, j + 1)));
+            }
+        }
+    }
+    system.addAnchor(Anchor(at(0, 0)));
+    system.addAnchor(Anchor(at(rows - 1, 0)));
+    system.prepare();
+    auto energy = [&]() {
+        double e = system.elasticEnergy();
+        for (const Particle* p : system.particles) {
+            const Vector3 v = system.velocityOf(*p);
+            e += 0.5 * p->mass * v.lengthSquared() + p->mass * 9.81 * p->position.z;
+        }
+        return e;
+    };
+    const double start = energy();
+    double largest = start;
+    for (int step = 0; step < 1000; ++step) {
+        system.step();
+        largest = std::max(largest, energy());
+    }
+    // The velocity is a backward difference over one substep, so the
+    // kinetic term lags the positions a little: allow 1e-6 of the total.
+    EXPECT_LE(largest, start + 1e-6 * std::fabs(start));
+    EXPECT_LT(energy(), start) << "the cloth has fallen and swung: some energy is gone";
+}
+
+}  // namespace
