@@ -1,8 +1,8 @@
 # Shell helpers of the Windows tests under Wine; sourced, not run. Needs
-# DISPLAY (the tests run under tests/with-xvfb.sh) and WINEPREFIX, a
+# DISPLAY (the tests run under tests/support/with-xvfb.sh) and WINEPREFIX, a
 # private Wine prefix in the Windows build directory.
 
-. "$(dirname "${BASH_SOURCE[0]}")/../gui-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/gui-lib.sh"
 
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the Windows build}"
 : "${DISPLAY:?run under an X server}"

@@ -3,7 +3,7 @@
 # window placement and title, key echo, a screenshot check, and Escape.
 # Usage: flag_end_to_end.sh FLAG-PROGRAM SCREENSHOT-CHECKER
 set -u
-. "$(dirname "$0")/../../../tests/gui-lib.sh"
+. "$(dirname "$0")/../../../tests/support/gui-lib.sh"
 
 flag=$1
 checker=$2

@@ -6,7 +6,7 @@
 # the program shows.
 # Usage: glider_end_to_end.sh GLIDER PROBE CHECKER DATA-DIR
 set -u
-. "$(dirname "$0")/../../../tests/gui-lib.sh"
+. "$(dirname "$0")/../../../tests/support/gui-lib.sh"
 
 glider=$(realpath "$1")
 probe=$(realpath "$2")
