@@ -206,7 +206,7 @@ EMSCRIPTEN_KEEPALIVE void glider_key(int k)
 EMSCRIPTEN_KEEPALIVE int glider_load_terrain(const char* fileName)
 {
     bool decodeFailed = false;
-    Terrain* loaded = loadProgramTerrain(fileName, &decodeFailed);
+    Terrain* loaded = loadProgramTerrain(fileName, DecoderErrors::Return, &decodeFailed);
     if (decodeFailed) {
         return 2;
     }
@@ -244,7 +244,7 @@ int main()
     }
     // The shipped height map is built into the page as "terrain.jpg".
     TerrainSource source = TerrainSource::Shipped;
-    Terrain* terrain = loadProgramTerrain("terrain.jpg");
+    Terrain* terrain = loadProgramTerrain("terrain.jpg", DecoderErrors::Return);
     if (!terrain) {
         terrain = makeProgramFallbackTerrain();
         source = TerrainSource::Generated;
