@@ -15,8 +15,8 @@
 #             tests' node packages (tests/web, pinned by its lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
-#   soak      gdb for scripts/soak.sh
-#   record    ffmpeg for scripts/record-animations.sh
+#   soak      gdb for tools/measure/soak.sh
+#   record    ffmpeg for tools/measure/record-animations.sh
 # Every cross part also brings dpkg-dev, which unpacks the Debian source
 # packages of the libraries built for those targets.
 set -eu

@@ -5,13 +5,13 @@
 # terrain would be several megabytes). The glider is flown as the README
 # says: four presses of Down when its status line shows Time=1.0.
 #
-#   scripts/record-animations.sh [BUILD_DIR [OUT_DIR]]
+#   tools/measure/record-animations.sh [BUILD_DIR [OUT_DIR]]
 #
 # BUILD_DIR defaults to build, OUT_DIR to docs. Installs ffmpeg if missing
 # (scripts/install-deps.sh record) and builds both programs first.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
 
