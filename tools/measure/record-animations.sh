@@ -8,7 +8,7 @@
 #   tools/measure/record-animations.sh [BUILD_DIR [OUT_DIR]]
 #
 # BUILD_DIR defaults to build, OUT_DIR to docs. Installs ffmpeg if missing
-# (scripts/install-deps.sh record) and builds both programs first.
+# (scripts/install-deps.sh native record) and builds both programs first.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,7 +16,7 @@ build=${1:-$root/build}
 out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
 
 if [ -z "${RECORD_UNDER_XVFB:-}" ]; then
-    "$root/scripts/install-deps.sh" record
+    "$root/scripts/install-deps.sh" native record
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target flag glider glider-probe >/dev/null
     build=$(cd "$build" && pwd)

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-soak
 
 if [ -z "${SOAK_UNDER_XVFB:-}" ]; then
-    "$root/scripts/install-deps.sh" soak
+    "$root/scripts/install-deps.sh" native soak
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$(nproc)" --target flag glider >/dev/null
     SOAK_UNDER_XVFB=1 exec "$root/tests/with-xvfb.sh" "$0" "$@"
