@@ -25,5 +25,5 @@ echo "Serving dist/web on http://127.0.0.1:$port/ (Ctrl-C stops)"
 # background children of a script do.
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/dist/web" &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; exit 0' INT TERM
+trap 'kill "$server" 2>/dev/null || :; wait "$server" 2>/dev/null || :; exit 0' INT TERM
 wait "$server"
