@@ -2,7 +2,7 @@
 // at x = 0 held by rigid links (Verlet solver), the one at x = 2 by springs.
 #include <GL/glut.h>
 
-#include "FlagScene.h"
+#include "FlagProgram.h"
 #include "FlagView.h"
 #include "PoleAndGround.h"
 #include "StepClock.h"
@@ -12,7 +12,7 @@ namespace {
 
 StepClock stepClock(flagProgramSettings.clockStepsPerSecond, flagProgramSettings.maxStepsPerCall,
                     flagProgramSettings.timeScale);
-FlagScene* scene = nullptr;
+FlagProgram* program = nullptr;
 
 // Longest single wait of an idle call with no step due. A step falls due
 // every 5 ms, so this cap is never the limit; it only bounds the wait if the
@@ -21,7 +21,7 @@ constexpr std::uint32_t maxIdleSleepMs = 10;
 
 void onIdle()
 {
-    if (runDueSteps(stepClock, maxIdleSleepMs, [] { scene->clockStep(); }) > 0) {
+    if (runDueSteps(stepClock, maxIdleSleepMs, [] { program->clockStep(); }) > 0) {
         glutPostRedisplay();
     }
 }
@@ -32,9 +32,9 @@ int main(int argc, char** argv)
 {
     PoleAndGround* scenery = new PoleAndGround();
     // Both flags and solvers, attached and prepared.
-    scene = new FlagScene();
-    FlagView* viewA = new FlagView(*scene->flagA);
-    FlagView* viewB = new FlagView(*scene->flagB);
+    program = new FlagProgram();
+    FlagView* viewA = new FlagView(*program->scene().flagA);
+    FlagView* viewB = new FlagView(*program->scene().flagB);
 
     registerDrawable(scenery);
     registerDrawable(viewA);
@@ -51,6 +51,6 @@ int main(int argc, char** argv)
     delete viewA;
     delete viewB;
     delete scenery;
-    delete scene;
+    delete program;
     return 0;
 }

@@ -7,9 +7,8 @@
 #include <GL/freeglut.h>
 
 #include "Glider.h"
-#include "GliderControls.h"
 #include "GliderGeometry.h"
-#include "GliderScene.h"
+#include "GliderProgram.h"
 #include "GliderView.h"
 #include "Memory.h"
 #include "StatusLine.h"
@@ -25,9 +24,9 @@ namespace {
 // Created by main, kept for the whole run.
 Terrain* terrain = nullptr;
 TerrainView* terrainView = nullptr;
-GliderScene* scene = nullptr;
+// The glider on its solver, the step count and the camera target.
+GliderProgram* program = nullptr;
 GliderView* gliderView = nullptr;
-int stepCount = 0;
 StepClock stepClock(gliderProgramSettings.clockStepsPerSecond, gliderProgramSettings.maxStepsPerCall,
                     gliderProgramSettings.timeScale);
 
@@ -41,12 +40,11 @@ char statusLine[statusLineSize];
 // One clock step: the glider moves, the camera follows the pilot.
 void clockStep()
 {
-    scene->clockStep();
-    const Vector3& p = scene->glider->pilot.position;
-    cameraTarget.x = static_cast<float>(p.x);
-    cameraTarget.y = static_cast<float>(p.y);
-    cameraTarget.z = static_cast<float>(p.z);
-    stepCount += 1;
+    program->clockStep();
+    const float* target = program->cameraTarget();
+    cameraTarget.x = target[0];
+    cameraTarget.y = target[1];
+    cameraTarget.z = target[2];
 }
 
 void onGliderIdle()
@@ -58,7 +56,7 @@ void onGliderIdle()
 
 void drawStatusLine()
 {
-    const std::size_t length = formatSceneStatusLine(statusLine, sizeof statusLine, *scene, *terrain, stepCount);
+    const std::size_t length = program->statusLine(statusLine, sizeof statusLine);
     drawStatusLineText(statusLine, length);
 }
 
@@ -71,30 +69,35 @@ void onGliderKey(unsigned char key, int, int)
     }
 }
 
+void pressKey(GliderKey key)
+{
+    program->apply(program->stepCount(), ProgramInput{ProgramInput::Kind::Key, GliderProgram::keyIndex(key), 0.0});
+}
+
 void onGliderSpecialKey(int key, int, int)
 {
     switch (key) {
     case GLUT_KEY_F1:
-        applyGliderKey(*scene, GliderKey::F1);
+        pressKey(GliderKey::F1);
         break;
     case GLUT_KEY_LEFT:
-        applyGliderKey(*scene, GliderKey::Left);
+        pressKey(GliderKey::Left);
         break;
     case GLUT_KEY_UP:
-        applyGliderKey(*scene, GliderKey::Up);
+        pressKey(GliderKey::Up);
         break;
     case GLUT_KEY_RIGHT:
-        applyGliderKey(*scene, GliderKey::Right);
+        pressKey(GliderKey::Right);
         break;
     case GLUT_KEY_DOWN:
-        applyGliderKey(*scene, GliderKey::Down);
+        pressKey(GliderKey::Down);
         break;
     default:
         std::printf("special key: %d\n", key);
         std::fflush(stdout);
         // Every special key ends with the pilot lines rewritten, the echoed
         // ones with an unchanged rest point.
-        scene->glider->shiftPilot(0.0, 0.0);
+        program->scene().glider->shiftPilot(0.0, 0.0);
         break;
     }
 }
@@ -111,11 +114,12 @@ int main(int argc, char** argv)
     if (!terrain) {
         terrain = makeProgramFallbackTerrain();
     }
-    // The glider on its solver: still air, the terrain, attached.
-    scene = new GliderScene(terrain);
+    // The glider on its solver: still air, the terrain, attached; prepared
+    // once the window is open.
+    program = new GliderProgram(terrain, GliderProgram::Start::Unprepared);
 
     terrainView = new TerrainView(*terrain);
-    gliderView = new GliderView(*scene->glider);
+    gliderView = new GliderView(*program->scene().glider);
     registerDrawable(terrainView);
     registerDrawable(gliderView);
 
@@ -129,7 +133,7 @@ int main(int argc, char** argv)
     glutSpecialFunc(onGliderSpecialKey);
     glutIdleFunc(onGliderIdle);
 
-    scene->solver->prepare();
+    program->prepare();
     stepClock.restart();
     glutMainLoop();
 
@@ -137,6 +141,6 @@ int main(int argc, char** argv)
     delete gliderView;
     delete terrainView;
     delete terrain;
-    delete scene;
+    delete program;
     return 0;
 }

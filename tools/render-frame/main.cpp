@@ -20,12 +20,12 @@
 
 #include <GL/freeglut.h>
 
-#include "FlagScene.h"
+#include "FlagProgram.h"
 #include "FlagView.h"
 #include "GlRecorder.h"
 #include "Glider.h"
 #include "GliderGeometry.h"
-#include "GliderScene.h"
+#include "GliderProgram.h"
 #include "GliderView.h"
 #include "PngWriter.h"
 #include "PoleAndGround.h"
@@ -81,17 +81,14 @@ private:
     Drawable& inner;
 };
 
-// The glider program's state that its overlay reads.
-GliderScene* gliderScene = nullptr;
-const Terrain* gliderTerrain = nullptr;
-int gliderSteps = 0;
+// The program shown; its overlay reads the glider's status line.
+Program* shownProgram = nullptr;
 char statusLine[statusLineSize];
 
 void drawGliderStatusLine()
 {
     glrecord::beginSection("status line");
-    const std::size_t length =
-        formatSceneStatusLine(statusLine, sizeof statusLine, *gliderScene, *gliderTerrain, gliderSteps);
+    const std::size_t length = shownProgram->statusLine(statusLine, sizeof statusLine);
     drawStatusLineText(statusLine, length);
 }
 
@@ -185,14 +182,16 @@ int main(int argc, char** argv)
     std::unique_ptr<TerrainView> terrainView;
     std::unique_ptr<GliderView> gliderView;
     std::vector<std::unique_ptr<Marked>> marked;
-    FlagScene* flagScene = nullptr;
+    std::unique_ptr<FlagProgram> flagProgram;
+    std::unique_ptr<GliderProgram> gliderProgram;
     Terrain* terrain = nullptr;
     ViewerSettings settings{};
     if (program == "flag") {
-        flagScene = new FlagScene();
+        flagProgram = std::make_unique<FlagProgram>();
+        shownProgram = flagProgram.get();
         scenery = std::make_unique<PoleAndGround>();
-        viewA = std::make_unique<FlagView>(*flagScene->flagA);
-        viewB = std::make_unique<FlagView>(*flagScene->flagB);
+        viewA = std::make_unique<FlagView>(*flagProgram->scene().flagA);
+        viewB = std::make_unique<FlagView>(*flagProgram->scene().flagB);
         marked.push_back(std::make_unique<Marked>("scenery", *scenery));
         marked.push_back(std::make_unique<Marked>("flag A", *viewA));
         marked.push_back(std::make_unique<Marked>("flag B", *viewB));
@@ -204,10 +203,11 @@ int main(int argc, char** argv)
         if (!terrain) {
             terrain = makeProgramFallbackTerrain();
         }
-        gliderTerrain = terrain;
-        gliderScene = new GliderScene(terrain);
+        // Prepared once the window is open, as the program does.
+        gliderProgram = std::make_unique<GliderProgram>(terrain, GliderProgram::Start::Unprepared);
+        shownProgram = gliderProgram.get();
         terrainView = std::make_unique<TerrainView>(*terrain);
-        gliderView = std::make_unique<GliderView>(*gliderScene->glider);
+        gliderView = std::make_unique<GliderView>(*gliderProgram->scene().glider);
         marked.push_back(std::make_unique<Marked>("terrain", *terrainView));
         marked.push_back(std::make_unique<Marked>("glider", *gliderView));
         settings = gliderViewerSettings;
@@ -223,9 +223,9 @@ int main(int argc, char** argv)
 
     glrecord::beginSection("set-up");
     initViewer(&glutArgc, glutArgv, settings);
-    if (gliderScene) {
+    if (gliderProgram) {
         glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
-        gliderScene->solver->prepare();
+        gliderProgram->prepare();
     }
     glrecord::stop();
 
@@ -236,14 +236,13 @@ int main(int argc, char** argv)
     }
 
     for (int k = 0; k < steps; ++k) {
-        if (flagScene) {
-            flagScene->clockStep();
-        } else {
-            gliderScene->clockStep();
-            const Vector3& p = gliderScene->glider->pilot.position;
-            cameraTarget = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-            gliderSteps += 1;
-        }
+        shownProgram->clockStep();
+    }
+    // Where the program's idle callback has left the camera (the view's
+    // start target before any step).
+    if (steps > 0) {
+        const float* target = shownProgram->cameraTarget();
+        cameraTarget = {target[0], target[1], target[2]};
     }
 
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
@@ -282,8 +281,8 @@ int main(int argc, char** argv)
 
     glutDestroyWindow(glutGetWindow());
     drawables.clear();
-    delete gliderScene;
+    gliderProgram.reset();
     delete terrain;
-    delete flagScene;
+    flagProgram.reset();
     return status;
 }

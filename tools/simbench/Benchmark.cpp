@@ -34,12 +34,12 @@ Figures measure(const SceneInfo& info, const Terrain* terrain, const BenchmarkSe
     for (int run = 0; run <= settings.repeats; ++run) {
         allocation::resetPeak();
         const std::size_t heldBefore = allocation::snapshot().liveBytes;
-        std::unique_ptr<Scene> scene = buildScene(info, terrain);
+        std::unique_ptr<Program> program = buildProgram(info, terrain);
 
         const unsigned long long allocationsBefore = allocation::snapshot().allocations;
         const std::uint64_t start = nanosecondCount();
         for (long long k = 0; k < settings.steps; ++k) {
-            scene->clockStep();
+            program->clockStep(info.part);
         }
         const std::uint64_t end = nanosecondCount();
         const allocation::Snapshot after = allocation::snapshot();

@@ -15,9 +15,9 @@
 #include "Scenes.h"
 #include "LaneWidth.h"
 #include "StandardStreams.h"
-#include "Terrain.h"
 #include "GliderScene.h"
 #include "StatusLine.h"
+#include "Terrain.h"
 #include "Trace.h"
 
 namespace {
@@ -132,24 +132,17 @@ bool readKeys(const std::string& text, KeySchedule& keys)
             return false;
         }
         for (const char c : letters) {
-            KeyPress press{step, GliderKey::F1};
-            switch (c) {
-            case 'D':
-                press.key = GliderKey::Down;
-                break;
-            case 'U':
-                press.key = GliderKey::Up;
-                break;
-            case 'L':
-                press.key = GliderKey::Left;
-                break;
-            case 'R':
-                press.key = GliderKey::Right;
-                break;
-            case 'F':
-                press.key = GliderKey::F1;
-                break;
-            default:
+            static const struct {
+                char letter;
+                const char* key;
+            } names[] = {{'D', "down"}, {'U', "up"}, {'L', "left"}, {'R', "right"}, {'F', "f1"}};
+            KeyPress press{step, nullptr};
+            for (const auto& n : names) {
+                if (c == n.letter) {
+                    press.key = n.key;
+                }
+            }
+            if (!press.key) {
                 usageError(std::string("--keys: '") + c + "' is not a key (D, U, L, R or F), in '" + entry + "'");
                 return false;
             }
@@ -334,18 +327,18 @@ int main(int argc, char** argv)
     }
     // The same bytes on every system: the checksums hash them.
     setBinaryStandardOutput();
-    std::unique_ptr<Scene> scene = buildScene(*info, terrain.get());
+    std::unique_ptr<Program> program = buildProgram(*info, terrain.get());
     if (status) {
-        runClockSteps(*scene, steps, keys);
+        runClockSteps(*program, steps, keys);
         char line[statusLineSize];
-        scene->formatStatus(line, sizeof line, static_cast<int>(steps));
+        program->statusLine(line, sizeof line);
         std::puts(line);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
     }
     // A large buffer: the trace is millions of short lines.
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    if (!writeTrace(*scene, steps, every, stdout, keys)) {
+    if (!writeTrace(*program, info->part, steps, every, stdout, keys)) {
         std::fprintf(stderr, "simbench: writing the trace failed: %s\n", std::strerror(errno));
         return exitFailure;
     }

@@ -15,30 +15,59 @@ namespace {
 
 const char* const canvas = "#view";
 
-WebScene* scene = nullptr;
+Program* program = nullptr;
+PageView* pageView = nullptr;
 WebRenderer* renderer = nullptr;
-WebPageSettings settings{};
+float clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 StepClock clock(100, 4, 1.0);
 OrbitCameraState camera{};
 bool paused = false;
 bool redrawDue = true;
-int stepCount = 0;
 int frames = 0;
 int drawnWidth = 0;
 int drawnHeight = 0;
 
-enum class Drag { None, Turn, Zoom };
-Drag drag = Drag::None;
+// The desktop viewer's names (Viewer.h): what a left drag does, decided
+// when the button goes down.
+enum class Drag { DragNone, DragRotate, DragZoom };
+Drag drag = Drag::DragNone;
 int lastX = 0;
 int lastY = 0;
 // Two fingers: their distance in whole pixels at the last event.
 bool pinching = false;
 int lastPinch = 0;
 
+// Puts the program's status line into #status (textContent: no markup is
+// read); a page without one has no such element.
+EM_JS(void, showStatusLine, (const char* text), {
+    var status = document.getElementById('status');
+    if (status) {
+        status.textContent = UTF8ToString(text);
+    }
+});
+
+char statusText[512];
+
+// After every frame drawn and every advance, input or reset.
+void shown()
+{
+    if (program->statusLine(statusText, sizeof statusText) > 0) {
+        showStatusLine(statusText);
+    }
+}
+
+void followTarget()
+{
+    const float* target = program->cameraTarget();
+    camera.target[0] = target[0];
+    camera.target[1] = target[1];
+    camera.target[2] = target[2];
+}
+
 void step()
 {
-    scene->clockStep();
-    stepCount += 1;
+    program->clockStep();
+    followTarget();
 }
 
 void drawFrame()
@@ -47,14 +76,15 @@ void drawFrame()
     int height = 0;
     emscripten_get_canvas_element_size(canvas, &width, &height);
     float projection[16];
-    cameraProjection(projection, width, height, settings.view.nearPlane, settings.view.farPlane, camera);
-    renderer->begin(width, height, settings.clearColour, projection);
-    scene->draw(*renderer);
+    const ProgramView& view = program->view();
+    cameraProjection(projection, width, height, view.nearPlane, view.farPlane, camera);
+    renderer->begin(width, height, clearColour, projection);
+    pageView->draw(*renderer);
     drawnWidth = width;
     drawnHeight = height;
     frames += 1;
     redrawDue = false;
-    scene->shown();
+    shown();
 }
 
 EM_BOOL onAnimationFrame(double, void*)
@@ -83,10 +113,10 @@ void dragTo(int x, int y)
 {
     const int dx = lastX - x;
     const int dy = lastY - y;
-    if (drag == Drag::Turn) {
+    if (drag == Drag::DragRotate) {
         turnCamera(camera.elevation, camera.azimuth, dx, dy);
         redrawDue = true;
-    } else if (drag == Drag::Zoom) {
+    } else if (drag == Drag::DragZoom) {
         zoomCamera(camera.distance, dy);
         redrawDue = true;
     }
@@ -98,24 +128,24 @@ EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*)
 {
     if (e->button == 0) {
         // Shift decides the kind of the whole drag, when the button goes down.
-        drag = e->shiftKey ? Drag::Zoom : Drag::Turn;
+        drag = e->shiftKey ? Drag::DragZoom : Drag::DragRotate;
         lastX = e->clientX;
         lastY = e->clientY;
     } else {
-        drag = Drag::None;
+        drag = Drag::DragNone;
     }
     return EM_TRUE;
 }
 
 EM_BOOL onMouseUp(int, const EmscriptenMouseEvent*, void*)
 {
-    drag = Drag::None;
+    drag = Drag::DragNone;
     return EM_FALSE;
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*)
 {
-    if (drag == Drag::None) {
+    if (drag == Drag::DragNone) {
         return EM_FALSE;
     }
     dragTo(e->clientX, e->clientY);
@@ -155,8 +185,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
     const EmscriptenTouchPoint* active[2] = {nullptr, nullptr};
     const int count = activeTouches(type, e, active);
     if (count == 1) {
-        if (drag != Drag::Turn || pinching || type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            drag = Drag::Turn;
+        if (drag != Drag::DragRotate || pinching || type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            drag = Drag::DragRotate;
             pinching = false;
             lastX = active[0]->clientX;
             lastY = active[0]->clientY;
@@ -169,11 +199,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
             zoomCamera(camera.distance, lastPinch - d);
             redrawDue = true;
         }
-        drag = Drag::None;
+        drag = Drag::DragNone;
         pinching = true;
         lastPinch = d;
     } else {
-        drag = Drag::None;
+        drag = Drag::DragNone;
         pinching = false;
     }
     // The page must not scroll or zoom under the fingers.
@@ -182,7 +212,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
 
 void startClock()
 {
-    clock = StepClock(settings.stepsPerSecond, settings.maxStepsPerCall, settings.timeScale);
+    const ClockSettings c = program->clockSettings();
+    clock = StepClock(c.stepsPerSecond, c.maxStepsPerCall, c.timeScale);
     clock.restart();
 }
 
@@ -190,31 +221,38 @@ char* traceText = nullptr;
 
 }  // namespace
 
-OrbitCameraState& pageCamera() { return camera; }
-int pageStepCount() { return stepCount; }
-void requestRedraw() { redrawDue = true; }
-
 void resetPage()
 {
-    scene->rebuild();
-    stepCount = 0;
-    camera.target[0] = settings.view.targetX;
-    camera.target[1] = settings.view.targetY;
-    camera.target[2] = settings.view.targetZ;
+    program->rebuild();
+    followTarget();
     startClock();
     redrawDue = true;
-    scene->shown();
+    shown();
 }
 
-bool startWebPage(WebScene& s, WebRenderer& r, const WebPageSettings& pageSettings)
+bool applyPageInput(const ProgramInput& input)
 {
-    scene = &s;
+    if (!program->apply(program->stepCount(), input)) {
+        return false;
+    }
+    redrawDue = true;
+    shown();
+    return true;
+}
+
+void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4])
+{
+    program = &p;
+    pageView = &v;
     renderer = &r;
-    settings = pageSettings;
+    for (int k = 0; k < 4; ++k) {
+        clearColour[k] = colour[k];
+    }
+    const ProgramView& view = program->view();
     camera = OrbitCameraState{initialCameraDistance,
                               initialCameraElevation,
                               initialCameraAzimuth,
-                              {settings.view.targetX, settings.view.targetY, settings.view.targetZ}};
+                              {view.targetX, view.targetY, view.targetZ}};
 
     emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, onMouseDown);
     // Up and move on the whole window, so that a drag that leaves the
@@ -229,7 +267,6 @@ bool startWebPage(WebScene& s, WebRenderer& r, const WebPageSettings& pageSettin
     startClock();
     drawFrame();
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
-    return true;
 }
 
 // window.particleDemo's functions (viewer/web/page.js wraps them).
@@ -259,22 +296,35 @@ EMSCRIPTEN_KEEPALIVE int demo_advance(int n)
         step();
     }
     redrawDue = true;
-    scene->shown();
+    shown();
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE int demo_step_count() { return stepCount; }
+EMSCRIPTEN_KEEPALIVE int demo_step_count() { return static_cast<int>(program->stepCount()); }
 
-EMSCRIPTEN_KEEPALIVE double demo_camera(int which)
+EMSCRIPTEN_KEEPALIVE double demo_camera_distance() { return camera.distance; }
+EMSCRIPTEN_KEEPALIVE double demo_camera_elevation() { return camera.elevation; }
+EMSCRIPTEN_KEEPALIVE double demo_camera_azimuth() { return camera.azimuth; }
+
+// A key of the program by its name ("up", "f1", ...): 1 if it was pressed.
+EMSCRIPTEN_KEEPALIVE int demo_key(const char* name)
 {
-    switch (which) {
-    case 0:
-        return camera.distance;
-    case 1:
-        return camera.elevation;
-    default:
-        return camera.azimuth;
+    const int key = program->findKey(name);
+    if (key < 0) {
+        return 0;
     }
+    return applyPageInput(ProgramInput{ProgramInput::Kind::Key, key, 0.0}) ? 1 : 0;
+}
+
+// A setting of the program by its name, the value as the control's text: 1
+// if the program took it.
+EMSCRIPTEN_KEEPALIVE int demo_set(const char* name, const char* text)
+{
+    ProgramInput input{};
+    if (!program->parseSetting(name, text, input)) {
+        return 0;
+    }
+    return applyPageInput(input) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* demo_trace()
@@ -287,7 +337,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_trace()
         return "";
     }
     std::fputs(traceHeader, out);
-    writeTraceStep(scene->tracedSystems(), stepCount, out);
+    writeTraceStep(program->tracedSystems(), program->stepCount(), out);
     std::fclose(out);
     return traceText;
 }

@@ -51,9 +51,9 @@
       stepCount: function () { return Module['_demo_step_count'](); },
       camera: function () {
         return {
-          distance: Module['_demo_camera'](0),
-          elevation: Module['_demo_camera'](1),
-          azimuth: Module['_demo_camera'](2)
+          distance: Module['_demo_camera_distance'](),
+          elevation: Module['_demo_camera_elevation'](),
+          azimuth: Module['_demo_camera_azimuth']()
         };
       },
       trace: function () { return UTF8ToString(Module['_demo_trace']()); },

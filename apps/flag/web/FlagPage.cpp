@@ -1,44 +1,27 @@
-// The flag program as a web page: the same scene and clock steps, drawn with
-// WebGL 2, with controls for the wind, the Verlet relaxation passes and the
-// springs' stiffness (flag.html, flag-page.js).
+// The flag program as a web page: the same program and clock steps, drawn
+// with WebGL 2, with controls for its settings (flag.html, flag-page.js).
 #include <cstddef>
 #include <vector>
 
 #include <GLES3/gl3.h>
-#include <emscripten.h>
 
 #include "Flag.h"
 #include "FlagGeometry.h"
-#include "FlagScene.h"
-#include "SpringSystem.h"
-#include "VerletSystem.h"
+#include "FlagProgram.h"
 #include "WebPage.h"
 #include "WebRenderer.h"
 
 namespace {
 
-class FlagPage : public WebScene {
+class FlagPage final : public PageView {
 public:
-    FlagPage() : settings(flagProgramSettings), scene(new FlagScene(settings)) {}
-
-    void rebuild() override
+    explicit FlagPage(FlagProgram& shown) : program(shown)
     {
-        delete scene;
-        scene = new FlagScene(settings);
-    }
-    void clockStep() override { scene->clockStep(); }
-    std::vector<const ParticleSystem*> tracedSystems() const override
-    {
-        return {scene->verletSystem.get(), scene->springSystem.get()};
-    }
-
-    void createBuffers()
-    {
-        const std::size_t count = flagTriangleVertexCount(*scene->flagA);
+        const std::size_t count = flagTriangleVertexCount(*program.scene().flagA);
         flagVertices.resize(count);
         flagA.create(static_cast<int>(count), true);
         flagB.create(static_cast<int>(count), true);
-        const std::vector<LitVertex> scenery = sceneryTriangles(settings);
+        const std::vector<LitVertex> scenery = sceneryTriangles(program.settings());
         sceneryCount = static_cast<int>(scenery.size());
         sceneryBuffer.create(sceneryCount, false);
         sceneryBuffer.fill(scenery.data(), sceneryCount);
@@ -48,26 +31,8 @@ public:
     void draw(WebRenderer& renderer) override
     {
         renderer.draw(sceneryBuffer, GL_TRIANGLES, 0, sceneryCount);
-        drawFlag(renderer, *scene->flagA, flagA);
-        drawFlag(renderer, *scene->flagB, flagB);
-    }
-
-    // The controls act on the running scene and on every later reset.
-    void setWindScale(double scale)
-    {
-        // 1.0 gives the program's wind exactly.
-        settings.wind = flagProgramSettings.wind * scale;
-        scene->setWind(settings.wind);
-    }
-    void setRelaxationPasses(int passes)
-    {
-        settings.verletRelaxationPasses = passes;
-        scene->verletSystem->relaxationPasses = passes;
-    }
-    void setSpringStiffness(double stiffness)
-    {
-        settings.springStiffness = stiffness;
-        scene->setSpringStiffness(stiffness);
+        drawFlag(renderer, *program.scene().flagA, flagA);
+        drawFlag(renderer, *program.scene().flagB, flagB);
     }
 
 private:
@@ -80,8 +45,7 @@ private:
         renderer.draw(buffer, GL_TRIANGLES, 0, count);
     }
 
-    FlagSettings settings;
-    FlagScene* scene;
+    FlagProgram& program;
     std::vector<LitVertex> flagVertices;
     GpuBuffer flagA;
     GpuBuffer flagB;
@@ -89,31 +53,19 @@ private:
     int sceneryCount = 0;
 };
 
+FlagProgram* program = nullptr;
 FlagPage* page = nullptr;
 WebRenderer renderer;
 
 }  // namespace
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void flag_set_wind_scale(double scale) { page->setWindScale(scale); }
-EMSCRIPTEN_KEEPALIVE void flag_set_relaxation_passes(int passes) { page->setRelaxationPasses(passes); }
-EMSCRIPTEN_KEEPALIVE void flag_set_spring_stiffness(double stiffness) { page->setSpringStiffness(stiffness); }
-
-}  // extern "C"
 
 int main()
 {
     if (!renderer.create("#view")) {
         return 1;
     }
-    page = new FlagPage();
-    page->createBuffers();
-    const FlagSettings& s = flagProgramSettings;
-    const WebPageSettings pageSettings = {
-        flagProgramView,
-        {flagClearColour[0], flagClearColour[1], flagClearColour[2], flagClearColour[3]},
-        s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
-    startWebPage(*page, renderer, pageSettings);
+    program = new FlagProgram();
+    page = new FlagPage(*program);
+    startWebPage(*program, *page, renderer, flagClearColour);
     return 0;
 }

@@ -18,19 +18,20 @@ Module['extendDemo'] = function (demo) {
   });
   $('reset').addEventListener('click', function () { demo.reset(); });
 
+  // Each slider is the program's setting of the same name; its value goes
+  // to the program as the slider's text, parsed there.
   var sliders = [
-    { id: 'wind', apply: function (v) { Module['_flag_set_wind_scale'](v); }, digits: 2, unit: ' × (9, 0.5, 0.2) m/s' },
-    { id: 'passes', apply: function (v) { Module['_flag_set_relaxation_passes'](v | 0); }, digits: 0, unit: '' },
-    { id: 'stiffness', apply: function (v) { Module['_flag_set_spring_stiffness'](v); }, digits: 0, unit: ' N/m' }
+    { id: 'wind', digits: 2, unit: ' × (9, 0.5, 0.2) m/s' },
+    { id: 'passes', digits: 0, unit: '' },
+    { id: 'stiffness', digits: 0, unit: ' N/m' }
   ];
   sliders.forEach(function (s) {
     var input = $(s.id);
     s.input = input;
     s.initial = input.defaultValue;
     function update() {
-      var v = Number(input.value);
-      s.apply(v);
-      $(s.id + '-value').textContent = v.toFixed(s.digits) + s.unit;
+      Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, input.value]);
+      $(s.id + '-value').textContent = Number(input.value).toFixed(s.digits) + s.unit;
     }
     s.update = update;
     input.addEventListener('input', update);

@@ -1,7 +1,8 @@
-// The glider program as a web page: the same scene, terrain loader and clock
-// steps, drawn with WebGL 2; the status line as text in #status; the arrow
-// keys, F1 and on-screen buttons steer; a grayscale JPEG from the page's
-// file input or a drop replaces the terrain (glider.html, glider-page.js).
+// The glider program as a web page: the same program, terrain loader and
+// clock steps, drawn with WebGL 2; the status line as text in #status; the
+// arrow keys, F1 and on-screen buttons steer; a grayscale JPEG from the
+// page's file input or a drop replaces the terrain (glider.html,
+// glider-page.js).
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -11,35 +12,24 @@
 #include <emscripten/html5.h>
 
 #include "Glider.h"
-#include "GliderControls.h"
 #include "GliderGeometry.h"
-#include "GliderScene.h"
-#include "StatusLine.h"
+#include "GliderProgram.h"
 #include "Terrain.h"
 #include "TerrainGeometry.h"
-#include "VerletSystem.h"
 #include "WebPage.h"
 #include "WebRenderer.h"
 
 namespace {
 
-// Puts the status line into #status (textContent: no markup is read).
-EM_JS(void, showStatusLine, (const char* text), {
-    var status = document.getElementById('status');
-    if (status) {
-        status.textContent = UTF8ToString(text);
-    }
-});
-
 // Where the terrain came from, as terrainSource() tells it.
 enum class TerrainSource { Shipped, File, Generated };
 
-class GliderPage : public WebScene {
+class GliderPage final : public PageView {
 public:
-    explicit GliderPage(Terrain* ground, TerrainSource from) : terrain(ground), source(from)
+    GliderPage(GliderProgram& shown, Terrain* ground, TerrainSource from)
+        : program(shown), terrain(ground), source(from)
     {
-        buildScene();
-        sailVertices.resize(gliderSailVertexCount(*scene->glider));
+        sailVertices.resize(gliderSailVertexCount(*program.scene().glider));
         sail.create(static_cast<int>(sailVertices.size()), true);
         strap.create(2, true);
         const std::vector<ShapeVertex> sphere = pilotSphereTriangles();
@@ -55,34 +45,13 @@ public:
         uploadTerrain();
     }
 
-    // reset() and a new terrain (replaceTerrain, then reset).
-    void rebuild() override
-    {
-        delete scene;
-        buildScene();
-    }
-
-    // As the program's idle step: the glider moves, the camera follows the
-    // pilot.
-    void clockStep() override
-    {
-        scene->clockStep();
-        const Vector3& p = scene->glider->pilot.position;
-        OrbitCameraState& camera = pageCamera();
-        camera.target[0] = static_cast<float>(p.x);
-        camera.target[1] = static_cast<float>(p.y);
-        camera.target[2] = static_cast<float>(p.z);
-    }
-
-    std::vector<const ParticleSystem*> tracedSystems() const override { return {scene->solver.get()}; }
-
     // The desktop's order: terrain, then the glider (sail, strap, pilot).
     void draw(WebRenderer& renderer) override
     {
         for (int k = 0; k < stripCount; ++k) {
             renderer.draw(terrainBuffer, GL_TRIANGLE_STRIP, k * stripLength, stripLength);
         }
-        Glider& g = *scene->glider;
+        Glider& g = *program.scene().glider;
         fillGliderSail(g, sailVertices.data());
         const int sailCount = static_cast<int>(sailVertices.size());
         sail.fill(sailVertices.data(), sailCount);
@@ -97,28 +66,15 @@ public:
         renderer.setOffset(0.0f, 0.0f, 0.0f);
     }
 
-    // The status line of the step shown, formatted as on the desktop.
-    void shown() override
-    {
-        formatSceneStatusLine(statusLine, sizeof statusLine, *scene, *terrain, pageStepCount());
-        showStatusLine(statusLine);
-    }
-
-    void key(GliderKey k)
-    {
-        applyGliderKey(*scene, k);
-        requestRedraw();
-    }
-
-    // A new terrain: the flight starts again over it. The old one goes once
-    // the new scene no longer points to it.
+    // A new terrain: the flight starts again over it, as reset() does. The
+    // old one goes once the rebuilt program no longer points to it.
     void replaceTerrain(Terrain* ground, TerrainSource from)
     {
         Terrain* old = terrain;
         terrain = ground;
         source = from;
-        delete scene;
-        scene = nullptr;
+        program.setTerrain(ground);
+        resetPage();
         delete old;
         terrainBuffer.release();
         uploadTerrain();
@@ -127,12 +83,6 @@ public:
     TerrainSource terrainSource() const { return source; }
 
 private:
-    void buildScene()
-    {
-        scene = new GliderScene(terrain);
-        scene->solver->prepare();
-    }
-
     // The terrain goes to the GPU once; only a new terrain uploads again.
     void uploadTerrain()
     {
@@ -145,9 +95,9 @@ private:
         terrainBuffer.fill(vertices.data(), static_cast<int>(total));
     }
 
+    GliderProgram& program;
     Terrain* terrain;
     TerrainSource source;
-    GliderScene* scene = nullptr;
     std::vector<LitVertex> sailVertices;
     GpuBuffer terrainBuffer;
     int stripCount = 0;
@@ -156,9 +106,9 @@ private:
     GpuBuffer strap;
     GpuBuffer pilot;
     int pilotCount = 0;
-    char statusLine[statusLineSize];
 };
 
+GliderProgram* program = nullptr;
 GliderPage* page = nullptr;
 WebRenderer renderer;
 
@@ -168,15 +118,15 @@ WebRenderer renderer;
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
 {
     static const struct {
-        const char* name;
+        const char* browserKey;
         GliderKey key;
     } keys[] = {
         {"ArrowUp", GliderKey::Up},       {"ArrowDown", GliderKey::Down}, {"ArrowLeft", GliderKey::Left},
         {"ArrowRight", GliderKey::Right}, {"F1", GliderKey::F1},
     };
     for (const auto& k : keys) {
-        if (std::strcmp(e->key, k.name) == 0) {
-            page->key(k.key);
+        if (std::strcmp(e->key, k.browserKey) == 0) {
+            applyPageInput(ProgramInput{ProgramInput::Kind::Key, GliderProgram::keyIndex(k.key), 0.0});
             return EM_TRUE;
         }
     }
@@ -187,39 +137,26 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
 
 extern "C" {
 
-// The on-screen buttons: 0 up, 1 down, 2 left, 3 right, 4 F1.
-EMSCRIPTEN_KEEPALIVE void glider_key(int k)
-{
-    static const GliderKey keys[] = {GliderKey::Up, GliderKey::Down, GliderKey::Left, GliderKey::Right,
-                                     GliderKey::F1};
-    if (k >= 0 && k < 5) {
-        page->key(keys[k]);
-    }
-}
-
 // Loads a terrain file from the module's file system, as the program loads
 // "terrain.jpg", and restarts the flight as reset() does. The loader's and
-// libjpeg's messages go to standard error, which the page shows. Returns 0
-// when the file gave the terrain, 1 when it was refused and the generated
-// terrain replaced it (where the program falls back), 2 when libjpeg could
-// not decode it (where the program would exit) and the terrain is kept.
-EMSCRIPTEN_KEEPALIVE int glider_load_terrain(const char* fileName)
+// libjpeg's messages go to standard error, which the page shows. Returns
+// "file" when the file gave the terrain, "generated" when it was refused
+// and the generated terrain replaced it (where the program falls back), and
+// "unchanged" when libjpeg could not decode it (where the program would
+// exit): then the terrain and the flight are kept as they were.
+EMSCRIPTEN_KEEPALIVE const char* glider_load_terrain(const char* fileName)
 {
     bool decodeFailed = false;
     Terrain* loaded = loadProgramTerrain(fileName, DecoderErrors::Return, &decodeFailed);
     if (decodeFailed) {
-        return 2;
+        return "unchanged";
     }
-    int result = 0;
-    TerrainSource source = TerrainSource::File;
     if (!loaded) {
-        loaded = makeProgramFallbackTerrain();
-        source = TerrainSource::Generated;
-        result = 1;
+        page->replaceTerrain(makeProgramFallbackTerrain(), TerrainSource::Generated);
+        return "generated";
     }
-    page->replaceTerrain(loaded, source);
-    resetPage();
-    return result;
+    page->replaceTerrain(loaded, TerrainSource::File);
+    return "file";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* glider_terrain_source()
@@ -249,13 +186,9 @@ int main()
         terrain = makeProgramFallbackTerrain();
         source = TerrainSource::Generated;
     }
-    page = new GliderPage(terrain, source);
-    const GliderSettings& s = gliderProgramSettings;
-    const WebPageSettings pageSettings = {
-        gliderProgramView,
-        {gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]},
-        s.clockStepsPerSecond, s.maxStepsPerCall, s.timeScale};
+    program = new GliderProgram(terrain);
+    page = new GliderPage(*program, terrain, source);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
-    startWebPage(*page, renderer, pageSettings);
+    startWebPage(*program, *page, renderer, gliderClearColour);
     return 0;
 }

@@ -20,8 +20,11 @@
       try { FS.mkdir('/uploads'); } catch (e) { /* already there */ }
       FS.chdir('/uploads');
       FS.writeFile(name, new Uint8Array(reader.result));
-      Module['ccall']('glider_load_terrain', 'number', ['string'], [name]);
+      var result = Module['ccall']('glider_load_terrain', 'string', ['string'], [name]);
       FS.unlink(name);
+      if (result === 'unchanged') {
+        Module['onMessage']('The terrain and the flight are unchanged.');
+      }
     };
     reader.onerror = function () {
       message.textContent = 'Erreur : impossible d\'ouvrir ' + file.name;
@@ -45,9 +48,12 @@
     }
   });
 
-  // The arrows and F1 as on-screen buttons (glider_key's numbering).
-  ['key-up', 'key-down', 'key-left', 'key-right', 'key-f1'].forEach(function (id, k) {
-    $(id).addEventListener('click', function () { Module['_glider_key'](k); });
+  // The arrows and F1 as on-screen buttons: #key-NAME presses the
+  // program's key NAME.
+  ['up', 'down', 'left', 'right', 'f1'].forEach(function (name) {
+    $('key-' + name).addEventListener('click', function () {
+      Module['ccall']('demo_key', 'number', ['string'], [name]);
+    });
   });
 
   Module['extendDemo'] = function (demo) {
