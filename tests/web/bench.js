@@ -15,6 +15,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+const engines = require('./lib/engines');
 const h = require('./lib/harness');
 
 const seconds = Number(process.argv[2] || 15);
@@ -116,7 +118,15 @@ async function measure(browser, name)
 }
 
 (async () => {
-    const browser = await h.launchBrowser();
+    const profile = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'web-bench-profile-'));
+    const browser = await puppeteer.launch({
+        executablePath: engines.executables.chromium,
+        headless: true,
+        args: [...engines.chromiumArgs, '--window-size=1280,1000'],
+        userDataDir: profile,
+        protocolTimeout: 240000,
+        defaultViewport: {width: 1280, height: 1000},
+    });
     try {
         console.log(`Headless Chromium ${await browser.version()}, software WebGL 2 (SwiftShader), ` +
                     `${require('node:os').cpus().length} cores; ${seconds} s of running per page.`);
@@ -136,6 +146,7 @@ async function measure(browser, name)
         }
     } finally {
         await browser.close();
+        fs.rmSync(profile, {recursive: true, force: true});
     }
 })().catch((error) => {
     console.error(error);
