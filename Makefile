@@ -120,8 +120,9 @@ web:
 serve-web:
 	./scripts/web.sh serve
 
-# The pages in Debian's Chromium (tests/web, node's test runner): the same
-# bits as the native simbench, input, terrain files, controls, and the
+# The pages in Debian's Chromium, Firefox ESR and WebKitGTK (tests/web,
+# node's test runner; WEB_ENGINES=chromium,firefox,webkit picks some): the
+# same bits as the native simbench, input, terrain files, controls, and the
 # picture against the desktop frame renderer (render-frame, under Xvfb).
 test-web: configure web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target simbench simbench_write_test_jpegs render-frame

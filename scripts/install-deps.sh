@@ -11,8 +11,11 @@
 #   wasm      WebAssembly compiler and node for the WebAssembly suite
 #   web       WebAssembly compiler and node for the web pages, and the
 #             Debian source of libjpeg-turbo that their build compiles;
-#             Chromium, npm (where no npm command exists) and the browser
-#             tests' node packages (tests/web, pinned by its lock file)
+#             the browser suite's three engines, Chromium, Firefox ESR and
+#             WebKitGTK (its WebDriver and MiniBrowser), about 0.8 GB more
+#             than the pages need; npm (where no npm command exists) and
+#             the browser tests' node packages (tests/web, pinned by its
+#             lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for scripts/soak.sh
@@ -46,7 +49,10 @@ for part in "$@"; do
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
         web)
-            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3 chromium"
+            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3"
+            # The browser suite's engines; Firefox and WebKit draw WebGL
+            # with Mesa under Xvfb (both in the native packages above).
+            PACKAGES="$PACKAGES chromium firefox-esr webkit2gtk-driver"
             # Debian 12's nodejs comes without npm; a node installed with
             # its own npm cannot take Debian's npm beside it.
             command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
@@ -79,6 +85,10 @@ if [ -n "$missing" ]; then
     fi
 
     echo "Installing:$missing"
+    case " $missing " in
+        *" firefox-esr "* | *" webkit2gtk-driver "*)
+            echo "(the browser suite's Firefox ESR and WebKitGTK engines take about 0.8 GB)" ;;
+    esac
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
     # shellcheck disable=SC2086

@@ -25,8 +25,8 @@ class Camera {
     }
 }
 
-// Offsets from the canvas centre, one motion event each. Every path stays
-// inside the 400 x 400 canvas.
+// Offsets from a drag's start, one motion event each. Every path stays
+// inside the viewport, as WebDriver's input actions require.
 function moves(steps) {
     const points = [];
     let x = 0;
@@ -66,10 +66,12 @@ h.forEachEngine('camera input', (engine) => {
 
     const cameraNow = () => page.evaluate(() => window.particleDemo.camera());
 
-    // A drag with the left button along path, Shift held at the press when
-    // zoom is set. Returns the page's camera afterwards.
-    async function mouseDrag(path, zoom) {
-        const [cx, cy] = centre;
+    // A drag with the left button along path from the canvas centre moved
+    // by from, Shift held at the press when zoom is set. Returns the page's
+    // camera afterwards.
+    async function mouseDrag(path, zoom, from = [0, 0]) {
+        const cx = centre[0] + from[0];
+        const cy = centre[1] + from[1];
         await page.mouseMove(cx, cy);
         if (zoom) {
             await page.keyDown('Shift');
@@ -106,10 +108,12 @@ h.forEachEngine('camera input', (engine) => {
 
     it('elevation stops at 90 and comes back down from there', async () => {
         // 280 pixels up is 70 degrees: 32 + 70 stops at 90; then 4 down: 89.
-        expectCamera(await mouseDrag(moves([[0, -20, 9], [-3, -10, 10], [0, 2, 2]]), false), camera, 'up to the top');
+        expectCamera(await mouseDrag(moves([[0, -20, 9], [-3, -10, 10], [0, 2, 2]]), false, [0, 150]), camera,
+                     'up to the top');
         assert.equal(camera.elevation, 89);
         // 400 pixels down: 89 - 100 stops at 0.
-        expectCamera(await mouseDrag(moves([[0, 20, 9], [5, 20, 9], [0, 5, 3]]), false), camera, 'down to the bottom');
+        expectCamera(await mouseDrag(moves([[0, 20, 9], [5, 20, 9], [0, 5, 3]]), false, [0, -150]), camera,
+                     'down to the bottom');
         assert.equal(camera.elevation, 0);
     });
 

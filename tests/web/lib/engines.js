@@ -29,7 +29,7 @@ const allEngines = ['chromium', 'firefox', 'webkit'];
 // WEB_ENGINES=chromium,webkit runs a subset; the default is all three.
 function engines()
 {
-    const wanted = (process.env.WEB_ENGINES || 'chromium').split(',').map((e) => e.trim()).filter(Boolean);
+    const wanted = (process.env.WEB_ENGINES || allEngines.join(',')).split(',').map((e) => e.trim()).filter(Boolean);
     for (const e of wanted) {
         if (!allEngines.includes(e)) {
             throw new Error(`WEB_ENGINES: unknown engine '${e}' (${allEngines.join(', ')})`);
