@@ -30,7 +30,10 @@ Module['extendDemo'] = function (demo) {
     function update() {
       var v = Number(input.value);
       s.apply(v);
-      $(s.id + '-value').textContent = v.toFixed(s.digits) + s.unit;
+      var shown = v.toFixed(s.digits) + s.unit;
+      $(s.id + '-value').textContent = shown;
+      // What a screen reader reads out for the slider.
+      input.setAttribute('aria-valuetext', shown);
     }
     s.update = update;
     input.addEventListener('input', update);
