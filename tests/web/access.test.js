@@ -67,7 +67,7 @@ h.forEachEngine('keyboard and screen readers', (engine) => {
             await page.close();
         });
 
-        it(`${name}: axe-core finds no serious or critical violation`, async () => {
+        it(`${name}: axe-core finds no serious or critical violation`, async (t) => {
             const page = await h.openPage(browser, name);
             await page.addScript(axeSource);
             const violations = await page.evaluate(async () => {
@@ -76,6 +76,9 @@ h.forEachEngine('keyboard and screen readers', (engine) => {
             });
             const serious = violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
             assert.deepEqual(serious, [], JSON.stringify(violations));
+            for (const v of violations) {
+                t.diagnostic(`axe-core, ${v.impact}: ${v.id} (${v.nodes} elements): ${v.help}`);
+            }
             await page.close();
         });
     }
