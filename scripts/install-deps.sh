@@ -12,7 +12,7 @@
 #   web       WebAssembly compiler and node for the web pages, and the
 #             Debian source of libjpeg-turbo that their build compiles;
 #             the browser suite's three engines, Chromium, Firefox ESR and
-#             WebKitGTK (its WebDriver and MiniBrowser), about 0.8 GB more
+#             WebKitGTK (its WebDriver and MiniBrowser), about 0.6 GB more
 #             than the pages need; npm (where no npm command exists) and
 #             the browser tests' node packages (tests/web, pinned by its
 #             lock file)
@@ -87,7 +87,7 @@ if [ -n "$missing" ]; then
     echo "Installing:$missing"
     case " $missing " in
         *" firefox-esr "* | *" webkit2gtk-driver "*)
-            echo "(the browser suite's Firefox ESR and WebKitGTK engines take about 0.8 GB)" ;;
+            echo "(the browser suite's Firefox ESR and WebKitGTK engines take about 0.6 GB)" ;;
     esac
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
