@@ -121,12 +121,13 @@ serve-web:
 	./scripts/web.sh serve
 
 # The pages in Debian's Chromium, Firefox ESR and WebKitGTK (tests/web,
-# node's test runner; WEB_ENGINES=chromium,firefox,webkit picks some): the
-# same bits as the native simbench, input, terrain files, controls, and the
+# node's test runner, through run.js, which starts Chromium and Firefox once
+# for all files; WEB_ENGINES=chromium,firefox,webkit picks some): the same
+# bits as the native simbench, input, terrain files, controls, and the
 # picture against the desktop frame renderer (render-frame, under Xvfb).
 test-web: configure web
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target simbench simbench_write_test_jpegs render-frame
-	cd tests/web && NATIVE_BUILD=$(abspath $(BUILD_DIR)) node --test
+	cd tests/web && NATIVE_BUILD=$(abspath $(BUILD_DIR)) node run.js
 
 # Frames per second, processor per frame, page weight, first frame and
 # steady-state allocations of each page in headless Chromium.

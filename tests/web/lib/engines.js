@@ -159,35 +159,30 @@ class PuppeteerPage {
     close() { return this.page.close(); }
 }
 
-async function launchPuppeteer(engine, {width, height, ratio, webgl, wasm})
+async function puppeteerOptions(engine, {width, height, webgl, wasm})
 {
-    const profile = temporaryDirectory(`web-tests-${engine}-`);
-    const viewport = {width, height, deviceScaleFactor: ratio, hasTouch: engine === 'chromium'};
-    let options;
     if (engine === 'chromium') {
-        options = {
+        return {
             executablePath: executables.chromium,
             args: [...chromiumArgs, `--window-size=${width},${height}`, ...(webgl ? [] : ['--disable-3d-apis'])],
         };
-    } else {
-        options = {
-            browser: 'firefox',
-            executablePath: executables.firefox,
-            env: {...process.env, DISPLAY: await xvfb(1280, 1024)},
-            extraPrefsFirefox: {
-                'dom.w3c_touch_events.enabled': 1,
-                'webgl.disabled': !webgl,
-                'javascript.options.wasm': wasm,
-            },
-        };
     }
-    const browser = await puppeteer.launch({
-        ...options,
-        headless: true,
-        userDataDir: profile,
-        protocolTimeout: 240000,
-        defaultViewport: viewport,
-    });
+    return {
+        browser: 'firefox',
+        executablePath: executables.firefox,
+        env: {...process.env, DISPLAY: await xvfb(1280, 1024)},
+        extraPrefsFirefox: {
+            'dom.w3c_touch_events.enabled': 1,
+            'webgl.disabled': !webgl,
+            'javascript.options.wasm': wasm,
+        },
+    };
+}
+
+// The browser's pages as test pages; close() ends what this test file
+// started.
+function puppeteerBrowser(engine, browser, {wasm}, close)
+{
     return {
         engine,
         async newPage() {
@@ -200,9 +195,94 @@ async function launchPuppeteer(engine, {width, height, ratio, webgl, wasm})
             return new PuppeteerPage(engine, page);
         },
         version: () => browser.version(),
-        async close() {
-            await browser.close();
+        close,
+    };
+}
+
+const sharedVariable = (engine) => `WEB_SHARED_${engine.toUpperCase()}`;
+
+async function launchPuppeteer(engine, settings)
+{
+    const {width, height, ratio, webgl, wasm} = settings;
+    const viewport = {width, height, deviceScaleFactor: ratio, hasTouch: engine === 'chromium'};
+    const protocolTimeout = 240000;
+    const shared = process.env[sharedVariable(engine)];
+    if (shared && webgl && wasm) {
+        // The run's browser (run.js): a connection of this file's own, and
+        // its pages, closed again at the end.
+        const browser = await puppeteer.connect({
+            browserWSEndpoint: shared,
+            protocol: engine === 'firefox' ? 'webDriverBiDi' : 'cdp',
+            defaultViewport: viewport,
+            protocolTimeout,
+        });
+        const opened = new Set();
+        const wrapped = puppeteerBrowser(engine, browser, settings, async () => {
+            for (const page of opened) {
+                await page.close().catch(() => {});
+            }
+            await browser.disconnect();
+        });
+        const newPage = wrapped.newPage;
+        wrapped.newPage = async () => {
+            const page = await newPage();
+            opened.add(page.page);
+            return page;
+        };
+        return wrapped;
+    }
+    const profile = temporaryDirectory(`web-tests-${engine}-`);
+    const browser = await puppeteer.launch({
+        ...await puppeteerOptions(engine, settings),
+        headless: true,
+        userDataDir: profile,
+        protocolTimeout,
+        defaultViewport: viewport,
+    });
+    return puppeteerBrowser(engine, browser, settings, async () => {
+        await browser.close();
+        fs.rmSync(profile, {recursive: true, force: true});
+    });
+}
+
+// Starts Chromium and Firefox once for a whole run of the suite (run.js):
+// returns the environment that makes launch() connect to them, and a
+// function that ends them. Firefox takes one WebDriver BiDi session at a
+// time, so this process ends its own and each test file opens one.
+async function startShared()
+{
+    const env = {};
+    const closers = [];
+    const settings = {width: 1280, height: 1000, ratio: 1, webgl: true, wasm: true};
+    for (const engine of engines().filter((e) => e !== 'webkit')) {
+        const profile = temporaryDirectory(`web-tests-${engine}-`);
+        const browser = await puppeteer.launch({
+            ...await puppeteerOptions(engine, settings),
+            headless: true,
+            userDataDir: profile,
+        });
+        env[sharedVariable(engine)] = browser.wsEndpoint();
+        const child = browser.process();
+        if (engine === 'firefox') {
+            await browser.disconnect();
+        }
+        closers.push(async () => {
+            if (engine === 'firefox') {
+                const ended = new Promise((resolve) => child.once('exit', resolve));
+                child.kill('SIGTERM');
+                await ended;
+            } else {
+                await browser.close();
+            }
             fs.rmSync(profile, {recursive: true, force: true});
+        });
+    }
+    return {
+        env,
+        async close() {
+            for (const close of closers) {
+                await close();
+            }
         },
     };
 }
@@ -405,4 +485,4 @@ async function launch(engine, {width = 1280, height = 1000, ratio = 1, webgl = t
     return launchPuppeteer(engine, settings);
 }
 
-module.exports = {allEngines, engines, launch, executables, chromiumArgs, webkitKeepsWebAssembly};
+module.exports = {allEngines, engines, launch, startShared, executables, chromiumArgs, webkitKeepsWebAssembly};
