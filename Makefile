@@ -87,15 +87,17 @@ web:
 serve-web:
 	@./scripts/web.sh serve
 
-# The pages in browsers (tests/web, node's test runner): the same bits as
-# the native simbench, input, terrain files, controls, and the picture
-# against the desktop frame renderer (render-frame, under Xvfb).
+# The pages in Debian's Chromium, Firefox ESR and WebKitGTK (tests/web,
+# node's test runner, through run.js, which starts Chromium and Firefox once
+# for all files; WEB_ENGINES=chromium,firefox,webkit picks some): the same
+# bits as the native simbench, input, terrain files, controls, and the
+# picture against the desktop frame renderer (render-frame, under Xvfb).
 test-web:
 	./scripts/install-deps.sh native web test-web
 	@$(configure-native)
 	cmake --build --preset release --target simbench simbench_write_test_jpegs render-frame
 	cmake --workflow --preset web
-	cd tests/web && NATIVE_BUILD=$(native) node --test
+	cd tests/web && NATIVE_BUILD=$(native) node run.js
 
 # Frames per second, processor per frame, page weight, first frame and
 # steady-state allocations of each page in headless Chromium.

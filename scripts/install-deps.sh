@@ -16,9 +16,11 @@
 #             and the Debian source of libjpeg-turbo that their build
 #             compiles, fetched into build-wasm so that the build needs no
 #             network
-#   test-web  the browser suite: browsers, npm (where no npm command
-#             exists) and the browser tests' node packages (tests/web,
-#             pinned by its lock file)
+#   test-web  the browser suite: its three engines, Chromium, Firefox ESR
+#             and WebKitGTK (its WebDriver and MiniBrowser; about 0.6 GB
+#             more than the pages need), npm (where no npm command exists)
+#             and the browser tests' node packages (tests/web, pinned by
+#             its lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for tools/measure/soak.sh
@@ -43,7 +45,9 @@ for part in "$@"; do
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
         web) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3" ;;
         test-web)
-            PACKAGES="$PACKAGES nodejs chromium"
+            # The browser suite's engines; Firefox and WebKit draw WebGL
+            # with Mesa under Xvfb (xvfb comes with the native part).
+            PACKAGES="$PACKAGES nodejs xvfb xauth chromium firefox-esr webkit2gtk-driver"
             # Debian 12's nodejs comes without npm; a node installed with
             # its own npm cannot take Debian's npm beside it.
             command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
@@ -76,6 +80,10 @@ if [ -n "$missing" ]; then
     fi
 
     echo "Installing:$missing"
+    case " $missing " in
+        *" firefox-esr "* | *" webkit2gtk-driver "*)
+            echo "(the browser suite's Firefox ESR and WebKitGTK engines take about 0.6 GB)" ;;
+    esac
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
     # shellcheck disable=SC2086
