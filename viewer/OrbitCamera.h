@@ -1,5 +1,8 @@
 #pragma once
 
+// The orbit camera's state, start, drag rules and matrices, free of GL and
+// of any window system: the desktop viewer and the web pages share them.
+
 // Where the orbit camera starts: distance to the target, elevation and
 // azimuth in degrees.
 constexpr float initialCameraDistance = 10.0f;
@@ -52,3 +55,31 @@ inline void zoomCamera(float& distance, int dy)
     }
     distance = static_cast<float>(d);
 }
+
+// The camera state the desktop viewer keeps (degrees, world units).
+struct OrbitCameraState {
+    float distance;
+    float elevation;
+    float azimuth;
+    float target[3];
+};
+
+// Matrices are column-major float[16], as the GL stores them. Each factor is
+// formed and multiplied in single precision as GL 1.1 does, in the order the
+// desktop viewer issues its calls, so that a renderer without the matrix
+// stack draws with the same bits.
+
+// The desktop's bare projection after a reshape: the frustum (-a, a, -1, 1,
+// near, far) with a = width / height rounded to float; a height of 0
+// counts as 1.
+void frustumProjection(float matrix[16], int width, int height, double nearPlane, double farPlane);
+
+// Multiplies the camera onto matrix, as the desktop's display does onto the
+// projection: translate (0, 0, -distance), rotate (elevation - 90) about x,
+// rotate azimuth about z, translate -target.
+void applyOrbitCamera(float matrix[16], const OrbitCameraState& camera);
+
+// The desktop's projection with the camera in it: frustumProjection, then
+// applyOrbitCamera.
+void cameraProjection(float matrix[16], int width, int height, double nearPlane, double farPlane,
+                      const OrbitCameraState& camera);

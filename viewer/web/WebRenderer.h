@@ -25,22 +25,6 @@ public:
     int capacity = 0;
 };
 
-// The camera state the desktop viewer keeps (degrees, world units).
-struct OrbitCameraState {
-    float distance;
-    float elevation;
-    float azimuth;
-    float target[3];
-};
-
-// The desktop's projection with the camera in it, column-major: the frustum
-// (-a, a, -1, 1, near, far) with a = width / height in single precision,
-// then translate (0, 0, -distance), rotate (elevation - 90) about x, rotate
-// azimuth about z, translate -target; each factor formed and multiplied in
-// single precision as GL 1.1 does.
-void cameraProjection(float matrix[16], int width, int height, double nearPlane, double farPlane,
-                      const OrbitCameraState& camera);
-
 class WebRenderer {
 public:
     // Creates the WebGL 2 context on the canvas (a CSS selector: no alpha,
