@@ -16,11 +16,19 @@
 # project, which hides the project's own tests from ctest and IDEs; and its
 # stamps do not see a changed toolchain file.
 
-# Pinned to the versions that the native build gets from Debian 12, so that
-# every target decodes and tests with the same code.
-set(DEBIAN_GTEST_VERSION 1.12.1-0.2)
-set(DEBIAN_JPEG_VERSION 1:2.1.5-2)
-set(DEBIAN_FREEGLUT_VERSION 3.4.0-1)
+# The versions: cmake/versions.env, which the scripts read too.
+set(_versions_file ${PROJECT_SOURCE_DIR}/cmake/versions.env)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_versions_file})
+file(STRINGS ${_versions_file} _versions REGEX "^[A-Z_]+=")
+foreach(_line IN LISTS _versions)
+    string(REGEX MATCH "^([A-Z_]+)=(.*)$" _ "${_line}")
+    set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+foreach(_name DEBIAN_GTEST_VERSION DEBIAN_JPEG_VERSION DEBIAN_FREEGLUT_VERSION)
+    if(NOT ${_name})
+        message(FATAL_ERROR "${_versions_file} sets no ${_name}")
+    endif()
+endforeach()
 
 set(DEBIAN_DEPS_DIR ${CMAKE_BINARY_DIR}/deps)
 set(DEBIAN_DEPS_PREFIX ${DEBIAN_DEPS_DIR}/prefix)

@@ -3,17 +3,17 @@
 #include <cstdint>
 
 #include "Particle.h"
-#include "SimdLanes.h"
-#include "VectorWidth.h"
+#include "VectorLanes.h"
+#include "Processor.h"
 
 namespace relaxation {
 namespace {
 
-using lanes::load;
-using lanes::Pair;
-using lanes::Quad;
-using lanes::shuffle;
-using lanes::store;
+using vectorlanes::load;
+using vectorlanes::Pair;
+using vectorlanes::Quad;
+using vectorlanes::shuffle;
+using vectorlanes::store;
 
 // One link's corrections, added to the accumulators of its ends: the plain
 // scalar code. A link whose ends coincide has no direction to push along and
@@ -69,7 +69,7 @@ LANES_INLINE void gatherDifferences(const Work& w, std::size_t k, Quad& dx, Quad
         load(b, w.positions + w.endB[k + l]);
         d[l] = a - b;
     }
-    lanes::transpose(d, dx, dy, dz);
+    vectorlanes::transpose(d, dx, dy, dz);
 }
 
 // Adds the corrections of links k .. k+3 (ca: a's x, y, z, cb: b's, one
@@ -78,13 +78,13 @@ template <bool same>
 LANES_INLINE void addCorrections(const Work& w, std::size_t k, const Quad (&ca)[3], const Quad (&cb)[3])
 {
     Quad a[4], b[4];
-    lanes::untranspose(ca[0], ca[1], ca[2], a);
+    vectorlanes::untranspose(ca[0], ca[1], ca[2], a);
     if constexpr (same) {
         for (int l = 0; l < 4; ++l) {
             b[l] = a[l];
         }
     } else {
-        lanes::untranspose(cb[0], cb[1], cb[2], b);
+        vectorlanes::untranspose(cb[0], cb[1], cb[2], b);
     }
     for (int l = 0; l < 4; ++l) {
         double* fa = w.corrections + w.endA[k + l];
@@ -137,11 +137,11 @@ LANES_INLINE void addGroupCorrections(const Work& w, std::size_t k, const V (&ca
     } else {
         Quad low[2][3], high[2][3];
         for (int j = 0; j < 3; ++j) {
-            lanes::half<0>(low[0][j], ca[j]);
-            lanes::half<1>(high[0][j], ca[j]);
+            vectorlanes::half<0>(low[0][j], ca[j]);
+            vectorlanes::half<1>(high[0][j], ca[j]);
             if constexpr (!same) {
-                lanes::half<0>(low[1][j], cb[j]);
-                lanes::half<1>(high[1][j], cb[j]);
+                vectorlanes::half<0>(low[1][j], cb[j]);
+                vectorlanes::half<1>(high[1][j], cb[j]);
             }
         }
         if constexpr (same) {
@@ -164,7 +164,7 @@ LANES_INLINE void addGroupCorrections(const Work& w, std::size_t k, const V (&ca
 template <int W>
 LANES_INLINE std::size_t relaxLinkGroups(const Work& w)
 {
-    typedef typename lanes::Vec<W>::type V;
+    typedef typename vectorlanes::Vec<W>::type V;
     std::size_t k = 0;
     for (; k + W <= w.linkCount; k += W) {
         V dx, dy, dz;
@@ -190,9 +190,9 @@ LANES_INLINE std::size_t relaxLinkGroups(const Work& w)
             Quad x0, y0, z0, x1, y1, z1;
             gatherDifferences(w, k, x0, y0, z0);
             gatherDifferences(w, k + 4, x1, y1, z1);
-            lanes::join(dx, x0, x1);
-            lanes::join(dy, y0, y1);
-            lanes::join(dz, z0, z1);
+            vectorlanes::join(dx, x0, x1);
+            vectorlanes::join(dy, y0, y1);
+            vectorlanes::join(dz, z0, z1);
         }
         V restLength, inverseMassSum, massA;
         load(restLength, w.restLength + k);
@@ -274,11 +274,11 @@ LANES_INLINE void relaxAll(const Work& work)
     }
 }
 
-CPU_TARGET_WIDTH8 void relaxAll8(const Work& w)
+PROCESSOR_TARGET_WIDTH8 void relaxAll8(const Work& w)
 {
     relaxAll<8>(w);
 }
-CPU_TARGET_WIDTH4 void relaxAll4(const Work& w)
+PROCESSOR_TARGET_WIDTH4 void relaxAll4(const Work& w)
 {
     relaxAll<4>(w);
 }

@@ -3,7 +3,7 @@
 // The Verlet solver's relaxation passes over flat arrays, at one of the
 // vector widths 1 (the plain scalar code), 2, 4 or 8. Every width gives the
 // same bits. VerletSystem fills the arrays; the width calibration
-// (LaneWidth.cpp) runs the same passes on a cloth of its own.
+// (RelaxationWidth.cpp) runs the same passes on a cloth of its own.
 
 #include <cstddef>
 

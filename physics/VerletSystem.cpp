@@ -1,6 +1,6 @@
 #include "VerletSystem.h"
 
-#include "LaneWidth.h"
+#include "RelaxationWidth.h"
 
 VerletSystem::VerletSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
 
@@ -133,7 +133,7 @@ void VerletSystem::relax()
                                 anchors.data(),
                                 anchors.size(),
                                 relaxationPasses};
-    relaxation::run(lanes::current(), work);
+    relaxation::run(relaxationwidth::current(), work);
     const size_t n = correctionScale.size();
     for (size_t i = 0; i < n; ++i) {
         const double* q = relaxPositions[i].v;

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "VectorWidth.h"
+#include "Processor.h"
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -65,7 +65,7 @@ void readModel(char* out, std::size_t size)
 
 }  // namespace
 
-const char* cpu::processorModel()
+const char* processor::modelName()
 {
     static char model[128];
     static bool read = false;

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${2:-$root/out/fuzz}
 build=$root/build-fuzz
 
-"$root/scripts/install-deps.sh" fuzz
+"$root/scripts/install-deps.sh" native fuzz
 
 # Only the loader and the height field are under test: compile just those,
 # so the fuzz build does not depend on the rest of the tree.

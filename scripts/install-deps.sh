@@ -5,48 +5,49 @@
 #
 #   scripts/install-deps.sh [PART...]
 #
-# Without arguments: building, running and the native test suites (GCC,
-# sanitizers, Clang). Parts on request:
+# Always make and cmake, the front of every build. Then the parts named, or
+# native without arguments:
+#   native    building, running and the native test suites (GCC,
+#             sanitizers, Clang)
 #   aarch64   cross compiler and emulator for the Arm64 suite
 #   wasm      WebAssembly compiler and node for the WebAssembly suite
-#   web       WebAssembly compiler and node for the web pages, and the
-#             Debian source of libjpeg-turbo that their build compiles;
-#             Chromium, npm (where no npm command exists) and the browser
-#             tests' node packages (tests/web, pinned by its lock file)
+#   web       what building the web pages needs, and nothing for testing
+#             them: WebAssembly compiler, node, python3 (make serve-web),
+#             and the Debian source of libjpeg-turbo that their build
+#             compiles, fetched into build-wasm so that the build needs no
+#             network
+#   test-web  the browser suite: its three engines, Chromium, Firefox ESR
+#             and WebKitGTK (its WebDriver and MiniBrowser; about 0.6 GB
+#             more than the pages need), npm (where no npm command exists)
+#             and the browser tests' node packages (tests/web, pinned by
+#             its lock file)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
-#   soak      gdb for scripts/soak.sh
-#   record    ffmpeg for scripts/record-animations.sh
+#   soak      gdb for tools/measure/soak.sh
+#   record    ffmpeg for tools/measure/record-animations.sh
 # Every cross part also brings dpkg-dev, which unpacks the Debian source
-# packages of the libraries built for those targets.
+# packages of the libraries built for those targets (at the versions that
+# cmake/versions.env pins).
 set -eu
 
-# Building, the programs and the native suites.
-PACKAGES="
-build-essential
-make
-cmake
-pkg-config
-freeglut3-dev
-libglu1-mesa-dev
-libgl1-mesa-dev
-libgl1-mesa-dri
-libjpeg-dev
-libgtest-dev
-clang
-xvfb
-xauth
-xdotool
-libx11-dev
-libxtst-dev
-gnuplot-nox
-"
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -gt 0 ] || set -- native
+
+PACKAGES="make cmake"
 for part in "$@"; do
     case $part in
+        native)
+            PACKAGES="$PACKAGES build-essential pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev"
+            PACKAGES="$PACKAGES libgl1-mesa-dri libjpeg-dev libgtest-dev clang xvfb xauth xdotool"
+            PACKAGES="$PACKAGES libx11-dev libxtst-dev gnuplot-nox"
+            ;;
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
         wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
-        web)
-            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3 chromium"
+        web) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3" ;;
+        test-web)
+            # The browser suite's engines; Firefox and WebKit draw WebGL
+            # with Mesa under Xvfb (xvfb comes with the native part).
+            PACKAGES="$PACKAGES nodejs xvfb xauth chromium firefox-esr webkit2gtk-driver"
             # Debian 12's nodejs comes without npm; a node installed with
             # its own npm cannot take Debian's npm beside it.
             command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
@@ -56,7 +57,7 @@ for part in "$@"; do
         soak) PACKAGES="$PACKAGES gdb" ;;
         record) PACKAGES="$PACKAGES ffmpeg" ;;
         *)
-            echo "$0: unknown part '$part' (aarch64, wasm, web, windows, fuzz, soak or record)" >&2
+            echo "$0: unknown part '$part' (native, aarch64, wasm, web, test-web, windows, fuzz, soak or record)" >&2
             exit 2
             ;;
     esac
@@ -79,21 +80,26 @@ if [ -n "$missing" ]; then
     fi
 
     echo "Installing:$missing"
+    case " $missing " in
+        *" firefox-esr "* | *" webkit2gtk-driver "*)
+            echo "(the browser suite's Firefox ESR and WebKitGTK engines take about 0.6 GB)" ;;
+    esac
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
-# Sources that a build compiles for its target, fetched here so that the
-# build itself needs no network.
+# What the builds and tests take from elsewhere, fetched here so that they
+# need no network themselves; again only when it changed.
 for part in "$@"; do
     case $part in
         web)
-            "$(dirname "$0")/web.sh" fetch
-            # The browser tests' packages, again only when the lock file
-            # changed, so that later runs need no network.
-            tests=$(cd "$(dirname "$0")/../tests/web" && pwd)
+            . "$root/cmake/versions.env"
+            "$root/scripts/debian-source.sh" libjpeg-turbo "$DEBIAN_JPEG_VERSION" "$root/build-wasm/deps/src" >/dev/null
+            ;;
+        test-web)
+            tests=$root/tests/web
             if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"; then
                 (cd "$tests" && npm ci --no-audit --no-fund)
                 cp "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"

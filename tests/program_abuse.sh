@@ -8,7 +8,7 @@
 # Usage: program_abuse.sh flag|glider PROGRAM WORKDIR KEYS -- CHECK-COMMAND...
 # The check command gets the window id as its last argument.
 set -u
-. "$(dirname "$0")/gui-lib.sh"
+. "$(dirname "$0")/support/gui-lib.sh"
 
 kind=$1
 program=$2

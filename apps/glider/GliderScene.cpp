@@ -26,10 +26,10 @@ const GliderSettings gliderProgramSettings = {
     /* foreAftShift */ 0.05,
 };
 
-Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed)
+Terrain* loadProgramTerrain(const char* fileName, DecoderErrors onDecoderError, bool* decodeFailed)
 {
     return loadTerrain(fileName, gliderProgramSettings.terrainCellSize, gliderProgramSettings.terrainHeightScale,
-                       decodeFailed);
+                       onDecoderError, decodeFailed);
 }
 
 Terrain* makeProgramFallbackTerrain()

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "TerrainBuilders.h"
 #include "Vector3.h"
 
 class Glider;
@@ -41,8 +42,10 @@ struct GliderSettings {
 extern const GliderSettings gliderProgramSettings;
 
 // The program's terrain from a height-map file, or null (the loader has
-// said why on standard error; decodeFailed as loadTerrain's).
-Terrain* loadProgramTerrain(const char* fileName, bool* decodeFailed = nullptr);
+// said why on standard error; onDecoderError and decodeFailed as
+// loadTerrain's).
+Terrain* loadProgramTerrain(const char* fileName, DecoderErrors onDecoderError = DecoderErrors::ExitProcess,
+                            bool* decodeFailed = nullptr);
 // The ground when the height map yields none.
 Terrain* makeProgramFallbackTerrain();
 

@@ -2,9 +2,7 @@
 
 #include <climits>
 #include <cmath>
-#if defined(TERRAIN_JPEG_ERRORS_RETURN)
 #include <csetjmp>
-#endif
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -42,34 +40,37 @@ private:
     std::uint32_t state = 1;
 };
 
-#if defined(TERRAIN_JPEG_ERRORS_RETURN)
-// A web page must outlive any file a user gives it: libjpeg's fatal errors
-// print its message as the standard manager does, then return to the loader
-// instead of ending the process.
-struct ReturningErrorManager {
+// libjpeg's standard error manager, with a way back into the loader for
+// DecoderErrors::Return.
+struct LoaderErrorManager {
     jpeg_error_mgr pub;  // first: libjpeg sees only this part
     std::jmp_buf back;
 };
 
+// A fatal error prints libjpeg's message as the standard manager does, then
+// returns to the loader instead of ending the process.
 [[noreturn]] void returnToLoader(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<ReturningErrorManager*>(cinfo->err)->back, 1);
+    std::longjmp(reinterpret_cast<LoaderErrorManager*>(cinfo->err)->back, 1);
 }
-#endif
 
 }  // namespace
 
-Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, bool* decodeFailed)
+Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, DecoderErrors onDecoderError,
+                     bool* decodeFailed)
 {
     if (decodeFailed) {
         *decodeFailed = false;
     }
     jpeg_decompress_struct cinfo;
-#if defined(TERRAIN_JPEG_ERRORS_RETURN)
-    ReturningErrorManager jerr;
+    // libjpeg's standard error manager: with ExitProcess, a file it cannot
+    // decode ends the process with its own message and status 1.
+    LoaderErrorManager jerr;
     cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = returnToLoader;
+    if (onDecoderError == DecoderErrors::Return) {
+        jerr.pub.error_exit = returnToLoader;
+    }
     // Written after setjmp and read after the jump: volatile, so the jump
     // finds their latest values.
     FILE* volatile file = nullptr;
@@ -87,15 +88,6 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, 
         }
         return nullptr;
     }
-#else
-    // libjpeg's standard error manager on purpose: a file it cannot decode
-    // ends the process with its own message and status 1.
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    FILE* file = nullptr;
-    Terrain* terrain = nullptr;
-    JSAMPLE* row = nullptr;
-#endif
     jpeg_create_decompress(&cinfo);
 
     // A FIFO or device named like the height map must not hang the start:
@@ -150,12 +142,15 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, 
     if (!row) {
         return giveUpTooLarge(cinfo, file, terrain, width, height);
     }
-    JSAMPROW rows[1] = {row};
+    // Plain copies for the pixel loop: neither pointer changes in it.
+    Terrain* const grid = terrain;
+    JSAMPLE* const samples = row;
+    JSAMPROW rows[1] = {samples};
     while (cinfo.output_scanline < cinfo.output_height) {
         const int j = static_cast<int>(cinfo.output_scanline);
         jpeg_read_scanlines(&cinfo, rows, 1);
         for (int i = 0; i < static_cast<int>(width); ++i) {
-            terrain->height(i, j) = heightScale * row[i];
+            grid->height(i, j) = heightScale * samples[i];
         }
     }
     delete[] row;

@@ -7,15 +7,21 @@ class Terrain;
 // image's top row becomes grid row 0 (smallest y).
 //
 // Returns null, after a message on standard error, when the file cannot be
-// opened, is not grayscale, or is too large to hold in memory. Anything the
-// JPEG decoder cannot handle ends the process with status 1 through
-// libjpeg's standard error manager; recoverable damage is a warning and the
-// partial image is kept. The caller owns the result.
+// opened, is not grayscale, or is too large to hold in memory. Recoverable
+// damage is a warning and the partial image is kept. The caller owns the
+// result.
 //
-// Built with TERRAIN_JPEG_ERRORS_RETURN (the web pages), a decoder error
-// prints libjpeg's message the same way, frees the decoder and returns null
-// with *decodeFailed set, so the caller can keep the terrain it had.
-Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, bool* decodeFailed = nullptr);
+// What the JPEG decoder cannot handle is libjpeg's fatal error: its message
+// goes to standard error, then with DecoderErrors::ExitProcess (the
+// programs) the process ends with status 1 through libjpeg's standard error
+// manager; with DecoderErrors::Return (the web pages, which must outlive any
+// file a user gives them) the decoder and the partial grid are freed and
+// null is returned with *decodeFailed set, so the caller can keep the
+// terrain it had. *decodeFailed, when given, is false after every other
+// outcome.
+enum class DecoderErrors { ExitProcess, Return };
+Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale,
+                     DecoderErrors onDecoderError = DecoderErrors::ExitProcess, bool* decodeFailed = nullptr);
 
 // Generated terrain: two crossing sine waves of the given amplitude plus a
 // little noise, cells of 5 m, centred on the origin. The noise generator

@@ -12,9 +12,8 @@ namespace {
 TEST(SpringSystem, FreeFallMovesWithTheNewVelocity)
 {
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 1);
     SpringSystem s(9.81, 1000);
-    s.addParticle(p);
+    Particle* p = pool.addTo(s, 0, 0, 1);
     s.prepare();
     expectVector(s.velocityOf(*p), 0, 0, 0);
     s.step();
@@ -54,11 +53,9 @@ TEST(SpringSystem, SpringForceOnBothEnds)
     for (const SpringCase& c : cases) {
         SCOPED_TRACE(c.name);
         ParticlePool pool;
-        Particle* a = pool.add(c.a.x, c.a.y, c.a.z);
-        Particle* b = pool.add(c.b.x, c.b.y, c.b.z);
         SpringSystem s(0.0, 1000);
-        s.addParticle(a);
-        s.addParticle(b);
+        Particle* a = pool.addTo(s, c.a.x, c.a.y, c.a.z);
+        Particle* b = pool.addTo(s, c.b.x, c.b.y, c.b.z);
         Spring spring(a, b, c.stiffness, c.damping);
         if (c.restLength >= 0) {
             spring.restLength = c.restLength;
@@ -103,11 +100,8 @@ TEST(SpringSystem, TriangleDragOpposesNormalMotionWhateverTheCornerOrder)
     for (const TriangleCase& c : cases) {
         SCOPED_TRACE(c.name);
         ParticlePool pool;
-        Particle* corners[3] = {pool.add(0, 0, 0), pool.add(1, 0, 0), pool.add(0, 1, 0)};
         SpringSystem s(0.0, 1000);
-        for (Particle* p : corners) {
-            s.addParticle(p);
-        }
+        Particle* corners[3] = {pool.addTo(s, 0, 0, 0), pool.addTo(s, 1, 0, 0), pool.addTo(s, 0, 1, 0)};
         s.addTriangle(AeroTriangle(corners[c.order[0]], corners[c.order[1]], corners[c.order[2]]));
         s.setWind(c.wind);
         s.prepare();
@@ -123,13 +117,10 @@ TEST(SpringSystem, TriangleDragOpposesNormalMotionWhateverTheCornerOrder)
 TEST(SpringSystem, TriangleUsesMeanCornerVelocity)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 0);
-    Particle* b = pool.add(1, 0, 0);
-    Particle* c = pool.add(0, 1, 0);
     SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    s.addParticle(c);
+    Particle* a = pool.addTo(s, 0, 0, 0);
+    Particle* b = pool.addTo(s, 1, 0, 0);
+    Particle* c = pool.addTo(s, 0, 1, 0);
     s.addTriangle(AeroTriangle(a, b, c));
     s.prepare();
     s.velocities[0] = Vector3(0, 0, 1);
@@ -147,13 +138,10 @@ TEST(SpringSystem, TriangleUsesMeanCornerVelocity)
 TEST(SpringSystem, CollinearTriangleIsSkipped)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 0);
-    Particle* b = pool.add(1, 1, 1);
-    Particle* c = pool.add(2, 2, 2);
     SpringSystem s(0.0, 1000);
-    s.addParticle(a);
-    s.addParticle(b);
-    s.addParticle(c);
+    Particle* a = pool.addTo(s, 0, 0, 0);
+    Particle* b = pool.addTo(s, 1, 1, 1);
+    Particle* c = pool.addTo(s, 2, 2, 2);
     s.addTriangle(AeroTriangle(a, b, c));
     s.setWind(Vector3(1, -3, 2));
     s.prepare();
@@ -167,10 +155,9 @@ TEST(SpringSystem, GroundContactStopsVerticalAndDampsHorizontal)
 {
     // Exactly at the ground after the update counts as contact.
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 0);
-    p->ignoresGround = true;  // this solver does not consult the flag
     SpringSystem s(0.0, 1000);
-    s.addParticle(p);
+    Particle* p = pool.addTo(s, 0, 0, 0);
+    p->ignoresGround = true;  // this solver does not consult the flag
     s.prepare();
     s.velocities[0] = Vector3(2, -1, 0);
     s.step();
@@ -190,9 +177,8 @@ TEST(SpringSystem, GroundContactUsesTheTerrain)
 {
     Terrain terrain(2, 2, -1.0, -1.0, 2.0, 3.0);
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 3.0005);
     SpringSystem s(9.81, 1000);
-    s.addParticle(p);
+    Particle* p = pool.addTo(s, 0, 0, 3.0005);
     s.setTerrain(&terrain);
     s.prepare();
     for (int i = 0; i < 20; ++i) {
@@ -205,11 +191,9 @@ TEST(SpringSystem, GroundContactUsesTheTerrain)
 TEST(SpringSystem, AnchoredParticleEndsOnItsTargetAtRest)
 {
     ParticlePool pool;
-    Particle* held = pool.add(0, 0, -1);  // below the ground: anchors win
-    Particle* other = pool.add(1, 0, 0);
     SpringSystem s(9.81, 1000);
-    s.addParticle(held);
-    s.addParticle(other);
+    Particle* held = pool.addTo(s, 0, 0, -1);  // below the ground: anchors win
+    Particle* other = pool.addTo(s, 1, 0, 0);
     s.addAnchor(Anchor(held));
     s.addSpring(Spring(held, other, 500.0, 0.1));
     s.setWind(Vector3(9, 0.5, 0.2));
@@ -225,15 +209,13 @@ TEST(SpringSystem, AnchoredParticleEndsOnItsTargetAtRest)
 TEST(SpringSystem, SecondPrepareRestartsFromRest)
 {
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 10);
     SpringSystem s(9.81, 1000);
-    s.addParticle(p);
+    Particle* p = pool.addTo(s, 0, 0, 10);
     s.prepare();
     s.step();
     s.step();
     EXPECT_LT(s.velocityOf(*p).z, 0.0);
-    Particle* q = pool.add(5, 0, 10);
-    s.addParticle(q);
+    Particle* q = pool.addTo(s, 5, 0, 10);
     s.prepare();
     EXPECT_EQ(q->index, 1);
     expectVector(s.velocityOf(*p), 0, 0, 0);

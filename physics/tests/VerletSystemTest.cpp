@@ -12,9 +12,8 @@ namespace {
 TEST(VerletSystem, FreeFallFromRest)
 {
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 1);
     VerletSystem v(9.81, 100);
-    v.addParticle(p);
+    Particle* p = pool.addTo(v, 0, 0, 1);
     v.prepare();
     expectVector(v.velocityOf(*p), 0, 0, 0);
     v.step();
@@ -41,11 +40,9 @@ TEST(VerletSystem, LoneLinkIsRestoredInInverseMassProportion)
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.massB);
         ParticlePool pool;
-        Particle* a = pool.add(0, 0, 1, c.massA);
-        Particle* b = pool.add(2, 0, 1, c.massB);
         VerletSystem v(0.0, 100);
-        v.addParticle(a);
-        v.addParticle(b);
+        Particle* a = pool.addTo(v, 0, 0, 1, c.massA);
+        Particle* b = pool.addTo(v, 2, 0, 1, c.massB);
         RigidLink link(a, b);
         link.restLength = 1.0;
         EXPECT_EQ(v.addLink(link), 0);
@@ -65,13 +62,10 @@ TEST(VerletSystem, ParticleInTwoLinksMovesByTheMeanCorrection)
     // first pass; their sum would throw it to -2 and then oscillate between
     // -2 and 0 for all 55 passes.
     ParticlePool pool;
-    Particle* left = pool.add(-3, 0, 0, 1e9);
-    Particle* centre = pool.add(0, 0, 0, 1.0);
-    Particle* right = pool.add(1, 0, 0, 1e9);
     VerletSystem v(0.0, 100);
-    v.addParticle(left);
-    v.addParticle(centre);
-    v.addParticle(right);
+    Particle* left = pool.addTo(v, -3, 0, 0, 1e9);
+    Particle* centre = pool.addTo(v, 0, 0, 0, 1.0);
+    Particle* right = pool.addTo(v, 1, 0, 0, 1e9);
     RigidLink l1(left, centre);
     l1.restLength = 2.0;
     RigidLink l2(centre, right);
@@ -97,15 +91,12 @@ TEST(VerletSystem, RelaxationPassesSetHowFarTheLinksAreRestored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.passes);
         ParticlePool pool;
-        Particle* a = pool.add(0, 0, 1);
-        Particle* b = pool.add(2, 0, 1);
-        Particle* d = pool.add(4, 0, 1);
         VerletSystem v(0.0, 100);
+        Particle* a = pool.addTo(v, 0, 0, 1);
+        Particle* b = pool.addTo(v, 2, 0, 1);
+        Particle* d = pool.addTo(v, 4, 0, 1);
         EXPECT_EQ(v.relaxationPasses, 55);
         v.relaxationPasses = c.passes;
-        v.addParticle(a);
-        v.addParticle(b);
-        v.addParticle(d);
         RigidLink ab(a, b);
         ab.restLength = 1.0;
         RigidLink bd(b, d);
@@ -123,11 +114,9 @@ TEST(VerletSystem, RelaxationPassesSetHowFarTheLinksAreRestored)
 TEST(VerletSystem, AnchorWinsOverLinksAndForces)
 {
     ParticlePool pool;
-    Particle* held = pool.add(0, 0, 2);
-    Particle* free1 = pool.add(1, 0, 2);
     VerletSystem v(9.81, 100);
-    v.addParticle(held);
-    v.addParticle(free1);
+    Particle* held = pool.addTo(v, 0, 0, 2);
+    Particle* free1 = pool.addTo(v, 1, 0, 2);
     v.addAnchor(Anchor(held));
     v.addLink(RigidLink(held, free1));
     v.setWind(Vector3(9, 0.5, 0.2));
@@ -144,9 +133,8 @@ TEST(VerletSystem, GroundStopsParticleCompletely)
     Terrain terrain(3, 3, -1.0, -1.0, 1.0, 0.0);
     terrain.height(1, 1) = 0.5;
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 0.52);
     VerletSystem v(0.0, 100);
-    v.addParticle(p);
+    Particle* p = pool.addTo(v, 0, 0, 0.52);
     v.setTerrain(&terrain);
     v.prepare();
     v.previousPositions[0] = Vector3(-0.001, 0, 0.55);  // moving down and along x
@@ -159,12 +147,10 @@ TEST(VerletSystem, GroundStopsParticleCompletely)
 TEST(VerletSystem, GroundWithoutTerrainIsThePlaneAndIgnoresGroundPassesThrough)
 {
     ParticlePool pool;
-    Particle* p = pool.add(0, 0, 0.0);
-    Particle* ghost = pool.add(1, 0, 0.0);
-    ghost->ignoresGround = true;
     VerletSystem v(9.81, 100);
-    v.addParticle(p);
-    v.addParticle(ghost);
+    Particle* p = pool.addTo(v, 0, 0, 0.0);
+    Particle* ghost = pool.addTo(v, 1, 0, 0.0);
+    ghost->ignoresGround = true;
     v.prepare();
     for (int i = 0; i < 10; ++i) {
         v.step();
@@ -177,11 +163,9 @@ TEST(VerletSystem, GroundWithoutTerrainIsThePlaneAndIgnoresGroundPassesThrough)
 TEST(VerletSystem, TranslateMovesEverythingAndStopsIt)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 5);
-    Particle* b = pool.add(1, 0, 5);
     VerletSystem v(9.81, 100);
-    v.addParticle(a);
-    v.addParticle(b);
+    Particle* a = pool.addTo(v, 0, 0, 5);
+    Particle* b = pool.addTo(v, 1, 0, 5);
     v.addLink(RigidLink(a, b));
     v.prepare();
     v.step();
@@ -196,11 +180,9 @@ TEST(VerletSystem, TranslateMovesEverythingAndStopsIt)
 TEST(VerletSystem, RestLengthChangesTakeEffectNextStep)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(1, 0, 1);
     VerletSystem v(0.0, 100);
-    v.addParticle(a);
-    v.addParticle(b);
+    Particle* a = pool.addTo(v, 0, 0, 1);
+    Particle* b = pool.addTo(v, 1, 0, 1);
     EXPECT_EQ(v.addLink(RigidLink(a, b)), 0);
     EXPECT_EQ(v.addLink(RigidLink(a, b)), 1);
     EXPECT_EQ(v.addLink(RigidLink(b, a)), 2);
@@ -218,13 +200,10 @@ TEST(VerletSystem, TriangleDragUsesDisplacementsOverTheStep)
     // spring solver's example with a wind of (0, 0, -2)... but opposed:
     // motion down means air from below, force upwards.
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 0, 1.0);
-    Particle* b = pool.add(1, 0, 0, 1.0);
-    Particle* c = pool.add(0, 1, 0, 1.0);
     VerletSystem v(0.0, 100);
-    v.addParticle(a);
-    v.addParticle(b);
-    v.addParticle(c);
+    Particle* a = pool.addTo(v, 0, 0, 0, 1.0);
+    Particle* b = pool.addTo(v, 1, 0, 0, 1.0);
+    Particle* c = pool.addTo(v, 0, 1, 0, 1.0);
     v.addTriangle(AeroTriangle(a, c, b));
     v.prepare();
     for (size_t i = 0; i < 3; ++i) {
@@ -246,13 +225,10 @@ TEST(VerletSystem, TriangleDragUsesDisplacementsOverTheStep)
 TEST(VerletSystem, CoincidentLinkEndsStayFinite)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(1, 0, 1);
-    Particle* c = pool.add(2, 0, 1);
     VerletSystem v(9.81, 100);
-    v.addParticle(a);
-    v.addParticle(b);
-    v.addParticle(c);
+    Particle* a = pool.addTo(v, 0, 0, 1);
+    Particle* b = pool.addTo(v, 1, 0, 1);
+    Particle* c = pool.addTo(v, 2, 0, 1);
     v.addLink(RigidLink(a, b));
     v.addLink(RigidLink(b, c));
     v.addSpring(Spring(a, b, 10.0, 1.0));
@@ -268,11 +244,9 @@ TEST(VerletSystem, CoincidentLinkEndsStayFinite)
 TEST(VerletSystem, SecondPrepareRecountsAndRestarts)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 3);
-    Particle* b = pool.add(1, 0, 3);
     VerletSystem v(9.81, 100);
-    v.addParticle(a);
-    v.addParticle(b);
+    Particle* a = pool.addTo(v, 0, 0, 3);
+    Particle* b = pool.addTo(v, 1, 0, 3);
     v.prepare();
     v.step();
     v.addLink(RigidLink(a, b));
@@ -285,11 +259,9 @@ TEST(VerletSystem, SecondPrepareRecountsAndRestarts)
 TEST(VerletSystem, LinkAddedAfterPrepareWaitsForTheNextPrepare)
 {
     ParticlePool pool;
-    Particle* a = pool.add(0, 0, 1);
-    Particle* b = pool.add(2, 0, 1);
     VerletSystem v(0.0, 100);
-    v.addParticle(a);
-    v.addParticle(b);
+    Particle* a = pool.addTo(v, 0, 0, 1);
+    Particle* b = pool.addTo(v, 2, 0, 1);
     v.prepare();
     RigidLink link(a, b);
     link.restLength = 1.0;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
 #include "XpbdSystem.h"
@@ -16,17 +16,10 @@
 namespace {
 
 // Particles the systems point to, kept at fixed addresses.
-struct Particles {
-    std::deque<Particle> all;
-
+struct Particles : ParticlePool {
     Particle* add(ParticleSystem& system, const Vector3& position, double mass)
     {
-        all.emplace_back();
-        Particle* p = &all.back();
-        p->position = position;
-        p->mass = mass;
-        system.addParticle(p);
-        return p;
+        return addTo(system, position.x, position.y, position.z, mass);
     }
 };
 

@@ -6,6 +6,11 @@
 //
 //   node tests/web/bench.js [SECONDS]      (default 15 s of running per page)
 //
+// Then the frames per second and the first frame of each page in each
+// engine of the browser suite (WEB_ENGINES, default all three: Chromium,
+// and Firefox ESR and WebKitGTK on Mesa's llvmpipe under Xvfb), measured
+// the same way in each: frames() counted over SECONDS after a 2 s warm-up.
+//
 // Processor time is read from /proc for the whole browser (every process:
 // the page's main thread, and the GPU process where SwiftShader draws) and
 // from DevTools' Performance.getMetrics (TaskDuration: the time the page's
@@ -15,6 +20,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+const engines = require('./lib/engines');
 const h = require('./lib/harness');
 
 const seconds = Number(process.argv[2] || 15);
@@ -116,7 +123,15 @@ async function measure(browser, name)
 }
 
 (async () => {
-    const browser = await h.launchBrowser();
+    const profile = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'web-bench-profile-'));
+    const browser = await puppeteer.launch({
+        executablePath: engines.executables.chromium,
+        headless: true,
+        args: [...engines.chromiumArgs, '--window-size=1280,1000'],
+        userDataDir: profile,
+        protocolTimeout: 240000,
+        defaultViewport: {width: 1280, height: 1000},
+    });
     try {
         console.log(`Headless Chromium ${await browser.version()}, software WebGL 2 (SwiftShader), ` +
                     `${require('node:os').cpus().length} cores; ${seconds} s of running per page.`);
@@ -136,6 +151,34 @@ async function measure(browser, name)
         }
     } finally {
         await browser.close();
+        fs.rmSync(profile, {recursive: true, force: true});
+    }
+
+    console.log(`\nFrames per second in each engine, ${seconds} s per page at its desktop size:`);
+    console.log('engine    version          page         first frame  frames per second');
+    for (const engine of engines.engines()) {
+        const other = await engines.launch(engine);
+        try {
+            const version = String(await other.version()).replace(/^\D*\//, '');
+            for (const name of ['flag.html', 'glider.html']) {
+                const page = await other.newPage();
+                const started = Date.now();
+                await page.goto(h.pageUrl(name, {size: null}));
+                await h.waitFor(page, () => window.particleDemo && window.particleDemo.frames() > 0,
+                                {timeout: 120000, polling: 10});
+                const first = Date.now() - started;
+                await new Promise((resolve) => setTimeout(resolve, 2000));
+                const before = await page.evaluate(() => [window.particleDemo.frames(), performance.now()]);
+                await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+                const after = await page.evaluate(() => [window.particleDemo.frames(), performance.now()]);
+                const fps = (1000 * (after[0] - before[0])) / (after[1] - before[1]);
+                console.log(`${engine.padEnd(9)} ${version.padEnd(16)} ${name.padEnd(12)} ` +
+                            `${String(first).padStart(7)} ms   ${fps.toFixed(1)}`);
+                await page.close();
+            }
+        } finally {
+            await other.close();
+        }
     }
 })().catch((error) => {
     console.error(error);

@@ -5,14 +5,14 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {after, before, describe, it} = require('node:test');
+const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
 const terrain = ['--terrain', h.shippedTerrain];
 
-describe('same bits as the desktop', () => {
+h.forEachEngine('same bits as the desktop', (engine) => {
     let browser;
-    before(async () => { browser = await h.launchBrowser(); });
+    before(async () => { browser = await h.launchBrowser(engine); });
     after(async () => { await browser?.close(); });
 
     it('flag page: rows of steps 0, 1 and 150 equal simbench trace flag', async () => {
@@ -24,7 +24,7 @@ describe('same bits as the desktop', () => {
             assert.equal(rows.length, 546);
             assert.deepEqual(rows, h.nativeRows('flag', n), `step ${n}`);
         }
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await page.errors(), []);
         await page.close();
     });
 
@@ -34,12 +34,15 @@ describe('same bits as the desktop', () => {
         for (const n of [0, 1, 700]) {
             await h.stepsFromReset(page, n);
             assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', n, terrain), `step ${n}`);
-            assert.equal(await page.$eval('#status', (e) => e.textContent), h.nativeStatus(n, terrain));
+            assert.equal(await h.text(page, 'status'), h.nativeStatus(n, terrain));
         }
         // On a canvas narrower than the line, the line wraps instead of being cut.
-        const fits = await page.$eval('#status', (e) => e.scrollWidth <= e.clientWidth && e.clientHeight > 0);
+        const fits = await page.evaluate(() => {
+            const e = document.getElementById('status');
+            return e.scrollWidth <= e.clientWidth && e.clientHeight > 0;
+        });
         assert.ok(fits, 'the status line is cut off');
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await page.errors(), []);
         await page.close();
     });
 
@@ -70,15 +73,15 @@ describe('same bits as the desktop', () => {
             await h.stepsFromReset(page, 0);
             await page.click('#view');
             for (const key of c.presses) {
-                await page.keyboard.press(key);
+                await page.press(key);
             }
             await page.evaluate((n) => window.particleDemo.advance(n), c.steps);
             const keys = ['--keys', `0:${c.keys}`];
             const native = h.nativeRows('glider', c.steps, [...terrain, ...keys]);
             assert.notDeepEqual(native, h.nativeRows('glider', c.steps, terrain), 'the keys change the flight');
             assert.deepEqual(await h.pageRows(page), native);
-            assert.equal(await page.$eval('#status', (e) => e.textContent), h.nativeStatus(c.steps, [...terrain, ...keys]));
-            assert.deepEqual(page.errors, []);
+            assert.equal(await h.text(page, 'status'), h.nativeStatus(c.steps, [...terrain, ...keys]));
+            assert.deepEqual(await page.errors(), []);
             await page.close();
         });
     }
@@ -87,15 +90,15 @@ describe('same bits as the desktop', () => {
         const page = await h.openPage(browser, 'glider.html');
         await h.stepsFromReset(page, 0);
         await page.click('#view');
-        await page.keyboard.press('ArrowLeft');
+        await page.press('ArrowLeft');
         await page.evaluate(() => window.particleDemo.advance(400));
-        await page.keyboard.press('F1');
+        await page.press('F1');
         await page.evaluate(() => window.particleDemo.advance(100));
         // The page counts on from the reset; F1 does not restart the count.
         assert.equal(await page.evaluate(() => window.particleDemo.stepCount()), 500);
         const keys = ['--keys', '0:L,400:F'];
         assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 500, [...terrain, ...keys]));
-        assert.equal(await page.$eval('#status', (e) => e.textContent), h.nativeStatus(500, [...terrain, ...keys]));
+        assert.equal(await h.text(page, 'status'), h.nativeStatus(500, [...terrain, ...keys]));
         await page.close();
     });
 
@@ -117,15 +120,14 @@ describe('same bits as the desktop', () => {
         const page = await h.openPage(browser, 'glider.html');
         await h.stepsFromReset(page, 0);
         await page.click('#view');
-        const logged = [];
-        page.on('console', (m) => logged.push(m.text()));
+        const logged = (await page.consoleMessages()).length;
         for (const key of ['Escape', 'a', 'F2']) {
-            await page.keyboard.press(key);
+            await page.press(key);
         }
         await page.evaluate(() => window.particleDemo.advance(100));
         assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 100, terrain));
-        assert.deepEqual(logged, []);
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual((await page.consoleMessages()).slice(logged), []);
+        assert.deepEqual(await page.errors(), []);
         await page.close();
     });
 });

@@ -3,25 +3,26 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {after, before, describe, it} = require('node:test');
+const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
 // Sets a range input as a person does: the value, then the input event.
 async function slide(page, id, value)
 {
-    await page.$eval(`#${id}`, (input, v) => {
+    await page.evaluate((i, v) => {
+        const input = document.getElementById(i);
         input.value = String(v);
         input.dispatchEvent(new Event('input', {bubbles: true}));
-    }, value);
-    return page.$eval(`#${id}-value`, (e) => e.textContent);
+    }, id, value);
+    return h.text(page, `${id}-value`);
 }
 
-describe('flag controls', () => {
+h.forEachEngine('flag controls', (engine) => {
     let browser;
     let page;
     let native;
     before(async () => {
-        browser = await h.launchBrowser();
+        browser = await h.launchBrowser(engine);
         page = await h.openPage(browser, 'flag.html');
         native = h.nativeRows('flag', 200);
     });
@@ -72,7 +73,7 @@ describe('flag controls', () => {
         await page.evaluate(() => window.particleDemo.resume());
         await page.click('#pause');
         assert.equal(await page.evaluate(() => window.particleDemo.paused()), true);
-        assert.equal(await page.$eval('#pause', (b) => b.textContent.trim()), 'Resume');
+        assert.equal((await h.text(page, 'pause')).trim(), 'Resume');
         await page.click('#reset');
         await page.click('#step');
         await page.click('#step');
@@ -80,7 +81,7 @@ describe('flag controls', () => {
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 2));
         await page.click('#pause');
         assert.equal(await page.evaluate(() => window.particleDemo.paused()), false);
-        assert.equal(await page.$eval('#pause', (b) => b.textContent.trim()), 'Pause');
-        assert.deepEqual(page.errors, []);
+        assert.equal((await h.text(page, 'pause')).trim(), 'Pause');
+        assert.deepEqual(await page.errors(), []);
     });
 });

@@ -4,7 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {after, before, describe, it} = require('node:test');
+const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
 const f = Math.fround;
@@ -25,8 +25,8 @@ class Camera {
     }
 }
 
-// Offsets from the canvas centre, one motion event each. Every path stays
-// inside the 400 x 400 canvas.
+// Offsets from a drag's start, one motion event each. Every path stays
+// inside the viewport, as WebDriver's input actions require.
 function moves(steps) {
     const points = [];
     let x = 0;
@@ -47,35 +47,39 @@ function expectCamera(actual, expected, what) {
         {distance: expected.distance, elevation: expected.elevation, azimuth: expected.azimuth}, what);
 }
 
-describe('camera input', () => {
+h.forEachEngine('camera input', (engine) => {
     let browser;
     let page;
     let centre;
     const camera = new Camera();
 
     before(async () => {
-        browser = await h.launchBrowser();
+        browser = await h.launchBrowser(engine);
         page = await h.openPage(browser, 'flag.html', {size: '400x400'});
         await page.evaluate(() => window.particleDemo.pause());
-        const box = await (await page.$('#view')).boundingBox();
-        centre = [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+        centre = await page.evaluate(() => {
+            const box = document.getElementById('view').getBoundingClientRect();
+            return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
+        });
     });
     after(async () => { await browser?.close(); });
 
     const cameraNow = () => page.evaluate(() => window.particleDemo.camera());
 
-    // A drag with the left button along path, Shift held at the press when
-    // zoom is set. Returns the page's camera afterwards.
-    async function mouseDrag(path, zoom) {
-        const [cx, cy] = centre;
-        await page.mouse.move(cx, cy);
+    // A drag with the left button along path from the canvas centre moved
+    // by from, Shift held at the press when zoom is set. Returns the page's
+    // camera afterwards.
+    async function mouseDrag(path, zoom, from = [0, 0]) {
+        const cx = centre[0] + from[0];
+        const cy = centre[1] + from[1];
+        await page.mouseMove(cx, cy);
         if (zoom) {
-            await page.keyboard.down('Shift');
+            await page.keyDown('Shift');
         }
-        await page.mouse.down();
+        await page.mouseDown();
         let last = [0, 0];
         for (const [x, y] of path) {
-            await page.mouse.move(cx + x, cy + y);
+            await page.mouseMove(cx + x, cy + y);
             const dx = last[0] - x;
             const dy = last[1] - y;
             if (zoom) {
@@ -85,9 +89,9 @@ describe('camera input', () => {
             }
             last = [x, y];
         }
-        await page.mouse.up();
+        await page.mouseUp();
         if (zoom) {
-            await page.keyboard.up('Shift');
+            await page.keyUp('Shift');
         }
         return cameraNow();
     }
@@ -104,10 +108,12 @@ describe('camera input', () => {
 
     it('elevation stops at 90 and comes back down from there', async () => {
         // 280 pixels up is 70 degrees: 32 + 70 stops at 90; then 4 down: 89.
-        expectCamera(await mouseDrag(moves([[0, -20, 9], [-3, -10, 10], [0, 2, 2]]), false), camera, 'up to the top');
+        expectCamera(await mouseDrag(moves([[0, -20, 9], [-3, -10, 10], [0, 2, 2]]), false, [0, 150]), camera,
+                     'up to the top');
         assert.equal(camera.elevation, 89);
         // 400 pixels down: 89 - 100 stops at 0.
-        expectCamera(await mouseDrag(moves([[0, 20, 9], [5, 20, 9], [0, 5, 3]]), false), camera, 'down to the bottom');
+        expectCamera(await mouseDrag(moves([[0, 20, 9], [5, 20, 9], [0, 5, 3]]), false, [0, -150]), camera,
+                     'down to the bottom');
         assert.equal(camera.elevation, 0);
     });
 
@@ -119,38 +125,37 @@ describe('camera input', () => {
 
     it('Shift pressed during a turning drag keeps turning', async () => {
         const [cx, cy] = centre;
-        await page.mouse.move(cx, cy);
-        await page.mouse.down();
-        await page.keyboard.down('Shift');
-        await page.mouse.move(cx - 40, cy - 20);
+        await page.mouseMove(cx, cy);
+        await page.mouseDown();
+        await page.keyDown('Shift');
+        await page.mouseMove(cx - 40, cy - 20);
         camera.turn(40, 20);
-        await page.mouse.up();
-        await page.keyboard.up('Shift');
+        await page.mouseUp();
+        await page.keyUp('Shift');
         expectCamera(await cameraNow(), camera, 'still a turn');
     });
 
-    it('one finger turns as the mouse does', async () => {
+    // WebKitGTK on a desktop has no touch events: its driver's touch
+    // actions arrive as mouse events, which the drags above test.
+    const touch = {skip: engine === 'webkit' ? 'no touch events in WebKitGTK' : false};
+
+    it('one finger turns as the mouse does', touch, async () => {
         const [cx, cy] = centre;
-        await page.touchscreen.touchStart(cx, cy);
+        const finger = await page.touchStart(cx, cy);
         let last = [0, 0];
         for (const [x, y] of moves([[4, -6, 10]])) {
-            await page.touchscreen.touchMove(cx + x, cy + y);
+            await finger.move(cx + x, cy + y);
             camera.turn(last[0] - x, last[1] - y);
             last = [x, y];
         }
-        await page.touchscreen.touchEnd();
+        await finger.end();
         expectCamera(await cameraNow(), camera, 'touch turn');
     });
 
-    it('two fingers pinch: each pixel of spread is a pixel of Shift-drag down', async () => {
-        const session = await page.createCDPSession();
+    it('two fingers pinch: each pixel of spread is a pixel of Shift-drag down', touch, async () => {
         const [cx, cy] = centre;
-        const fingers = (half) => [
-            {x: cx - half, y: cy, id: 0},
-            {x: cx + half, y: cy, id: 1},
-        ];
-        const touch = (type, touchPoints) => session.send('Input.dispatchTouchEvent', {type, touchPoints});
-        // Apart: zoom in, down to the limit; then together: zoom out.
+        // Apart: zoom in, down to the limit; then together: zoom out. The
+        // fingers move one at a time, one event each.
         const spreads = [];
         for (let half = 20; half <= 150; half += 10) {
             spreads.push(half);
@@ -158,17 +163,25 @@ describe('camera input', () => {
         for (let half = 140; half >= 30; half -= 5) {
             spreads.push(half);
         }
-        await touch('touchStart', fingers(spreads[0]));
-        let distance = 2 * spreads[0];
+        let left = cx - spreads[0];
+        let right = cx + spreads[0];
+        const a = await page.touchStart(left, cy);
+        const b = await page.touchStart(right, cy);
+        let distance = right - left;
         for (const half of spreads.slice(1)) {
-            await touch('touchMove', fingers(half));
-            camera.zoom(-(2 * half - distance));
-            distance = 2 * half;
+            left = cx - half;
+            await a.move(left, cy);
+            camera.zoom(-((right - left) - distance));
+            distance = right - left;
+            right = cx + half;
+            await b.move(right, cy);
+            camera.zoom(-((right - left) - distance));
+            distance = right - left;
         }
-        await touch('touchEnd', []);
-        await session.detach();
+        await b.end();
+        await a.end();
         expectCamera(await cameraNow(), camera, 'pinch');
         assert.ok(camera.distance > 2, 'the pinch went out again after the limit');
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await page.errors(), []);
     });
 });

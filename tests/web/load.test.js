@@ -3,14 +3,14 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {after, before, describe, it} = require('node:test');
+const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
-describe('pages load', () => {
+h.forEachEngine('pages load', (engine) => {
     let browser;
     let server;
     before(async () => {
-        browser = await h.launchBrowser();
+        browser = await h.launchBrowser(engine);
         server = await h.startServer();
     });
     after(async () => {
@@ -27,25 +27,23 @@ describe('pages load', () => {
             it(`${name} from ${origin} draws frames without a console error`, async () => {
                 const page = await h.openPage(browser, name, {base: origin === 'server' ? server.base : null});
                 const first = await page.evaluate(() => window.particleDemo.frames());
-                await page.waitForFunction((n) => window.particleDemo.frames() > n + 2, {timeout: 60000}, first);
-                const size = await page.$eval('#view', (canvas) => [canvas.width, canvas.height]);
+                await h.waitFor(page, (n) => window.particleDemo.frames() > n + 2, {timeout: 60000}, first);
+                const size = await page.evaluate(() => [document.getElementById('view').width,
+                                                        document.getElementById('view').height]);
                 const ratio = await page.evaluate(() => window.devicePixelRatio);
                 assert.deepEqual(size, [320 * ratio, 240 * ratio]);
-                assert.deepEqual(page.errors, []);
+                assert.deepEqual(await page.errors(), []);
                 await page.close();
             });
         }
 
         it(`index.html from ${origin} links to both pages`, async () => {
             const page = await browser.newPage();
-            const errors = [];
-            page.on('pageerror', (error) => errors.push(String(error)));
-            page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
             await page.goto(h.pageUrl('index.html', {base: origin === 'server' ? server.base : null, size: null}));
-            const links = await page.$$eval('a', (as) => as.map((a) => a.getAttribute('href')));
+            const links = await page.evaluate(() => [...document.querySelectorAll('a')].map((a) => a.getAttribute('href')));
             assert.ok(links.some((l) => /(^|\/)flag\.html$/.test(l)), `links: ${links}`);
             assert.ok(links.some((l) => /(^|\/)glider\.html$/.test(l)), `links: ${links}`);
-            assert.deepEqual(errors, []);
+            assert.deepEqual(await page.errors(), []);
             await page.close();
         });
     }

@@ -8,7 +8,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, describe, it} = require('node:test');
+const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
 // ground: the terrain flown afterwards, 'file' (the file itself),
@@ -28,11 +28,11 @@ const cases = [
     {file: 'garbled.jpg', source: 'file', ground: 'file', message: 'Corrupt JPEG data'},
 ];
 
-describe('terrain files in the glider page', () => {
+h.forEachEngine('terrain files in the glider page', (engine) => {
     let browser;
     let jpegs;
     before(async () => {
-        browser = await h.launchBrowser();
+        browser = await h.launchBrowser(engine);
         jpegs = h.testJpegs();
     });
     after(async () => {
@@ -44,17 +44,16 @@ describe('terrain files in the glider page', () => {
         it(`${c.file}: ${c.message ?? 'no message'}, then flies over ${c.ground === 'kept' ? 'the terrain it had' : `the ${c.ground} terrain`}`, async () => {
             const page = await h.openPage(browser, 'glider.html');
             const file = path.join(jpegs, c.file);
-            const input = await page.$('#terrain-file');
-            await input.uploadFile(file);
+            await page.uploadFile('#terrain-file', file);
             // Loading is done when the message or the terrain source says so.
-            await page.waitForFunction((expectMessage, source) => {
+            await h.waitFor(page, (expectMessage, source) => {
                 const shown = document.getElementById('message').textContent;
                 return (expectMessage ? shown.length > 0 : true) && window.particleDemo.terrainSource() === source;
             }, {timeout: 60000}, c.message !== null, c.source);
-            const shown = await page.$eval('#message', (e) => ({
-                text: e.textContent,
-                visible: e.offsetParent !== null && e.getBoundingClientRect().height > 0,
-            }));
+            const shown = await page.evaluate(() => {
+                const e = document.getElementById('message');
+                return {text: e.textContent, visible: e.offsetParent !== null && e.getBoundingClientRect().height > 0};
+            });
             if (c.message) {
                 assert.ok(shown.text.includes(c.message), `message: '${shown.text}'`);
                 assert.ok(shown.visible, 'the message is visible');
@@ -64,26 +63,25 @@ describe('terrain files in the glider page', () => {
 
             // Still running: frames and steps go on.
             const before = await page.evaluate(() => [window.particleDemo.frames(), window.particleDemo.stepCount()]);
-            await page.waitForFunction((f, s) => window.particleDemo.frames() > f && window.particleDemo.stepCount() > s,
-                                       {timeout: 60000}, before[0], before[1]);
+            await h.waitFor(page, (f, s) => window.particleDemo.frames() > f && window.particleDemo.stepCount() > s,
+                            {timeout: 60000}, before[0], before[1]);
 
             const terrain = {file: ['--terrain', file], generated: [], kept: ['--terrain', h.shippedTerrain]}[c.ground];
             await h.stepsFromReset(page, 300);
             assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 300, terrain));
-            assert.equal(await page.$eval('#status', (e) => e.textContent), h.nativeStatus(300, terrain));
-            assert.deepEqual(page.errors.filter((e) => !e.includes(c.message ?? '\u0000')), []);
+            assert.equal(await h.text(page, 'status'), h.nativeStatus(300, terrain));
+            assert.deepEqual((await page.errors()).filter((e) => !e.includes(c.message ?? '\u0000')), []);
             await page.close();
         });
     }
 
     it('a good file after a bad one flies over the good one, and the message goes', async () => {
         const page = await h.openPage(browser, 'glider.html');
-        const input = await page.$('#terrain-file');
-        await input.uploadFile(path.join(jpegs, 'colour.jpg'));
-        await page.waitForFunction(() => window.particleDemo.terrainSource() === 'generated', {timeout: 60000});
-        await input.uploadFile(path.join(jpegs, 'ramp.jpg'));
-        await page.waitForFunction(() => window.particleDemo.terrainSource() === 'file', {timeout: 60000});
-        assert.equal(await page.$eval('#message', (e) => e.textContent), '');
+        await page.uploadFile('#terrain-file', path.join(jpegs, 'colour.jpg'));
+        await h.waitFor(page, () => window.particleDemo.terrainSource() === 'generated', {timeout: 60000});
+        await page.uploadFile('#terrain-file', path.join(jpegs, 'ramp.jpg'));
+        await h.waitFor(page, () => window.particleDemo.terrainSource() === 'file', {timeout: 60000});
+        assert.equal(await h.text(page, 'message'), '');
         await h.stepsFromReset(page, 200);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 200, ['--terrain', path.join(jpegs, 'ramp.jpg')]));
         await page.close();
@@ -100,10 +98,10 @@ describe('terrain files in the glider page', () => {
             transfer.items.add(new File([bytes], 'ramp.jpg', {type: 'image/jpeg'}));
             document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
         }, fs.readFileSync(ramp).toString('base64'));
-        await page.waitForFunction(() => window.particleDemo.terrainSource() === 'file', {timeout: 60000});
+        await h.waitFor(page, () => window.particleDemo.terrainSource() === 'file', {timeout: 60000});
         await h.stepsFromReset(page, 200);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('glider', 200, ['--terrain', ramp]));
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await page.errors(), []);
         await page.close();
     });
 });

@@ -1,8 +1,10 @@
 # Shell helpers of the Windows tests under Wine; sourced, not run. Needs
-# DISPLAY (the tests run under tests/with-xvfb.sh) and WINEPREFIX, a
-# private Wine prefix in the Windows build directory.
+# DISPLAY (the tests run under tests/support/with-xvfb.sh) and WINEPREFIX, a
+# private Wine prefix in the Windows build directory. It also defines, for
+# Windows programs under Wine, the platform functions of the end-to-end
+# drivers (tests/support/program-lib.sh).
 
-. "$(dirname "${BASH_SOURCE[0]}")/../gui-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/program-lib.sh"
 
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the Windows build}"
 : "${DISPLAY:?run under an X server}"
@@ -59,3 +61,35 @@ window_titled() {
 grab() {
     import -silent -window "$1" -depth 8 "ppm:$2" 2>/dev/null
 }
+
+# --- The end-to-end drivers' platform (tests/support/program-lib.sh) --------
+
+# A Windows console program ends its lines with CRLF.
+EOL=$'\r\n'
+
+platform_begin() {
+    wine_start || exit 1
+}
+
+# The Wine server talks to the test's X server, which ends with the test.
+test_cleanup() { wine_stop; }
+
+# The window title is argv[0], which Windows gives as the program's path.
+launch() {
+    title=$(winepath -w "$2")
+    (cd "$1" && exec wine "$2") >"$run.out" 2>"$run.err" &
+    pid=$!
+}
+
+find_window() { window_titled "$title"; }
+
+run_to_end() {
+    (cd "$1" && exec wine "$2") >"$run.out" 2>"$run.err"
+}
+
+text_of() { strip_cr "$1"; }
+
+# The program places its window with the frame at (X, Y); the client area,
+# which is the X window, lies inside by the frame's width and caption, whose
+# sizes depend on the Windows theme.
+placed_at() { [ "$X" -ge "$1" ] && [ "$X" -le $(($1 + 20)) ] && [ "$Y" -ge "$2" ] && [ "$Y" -le $(($2 + 40)) ]; }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "LaneWidth.h"
+#include "RelaxationWidth.h"
 #include "Memory.h"
 #include "Scenes.h"
 #include "Ticks.h"
-#include "VectorWidth.h"
+#include "Processor.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ Figures measure(const SceneInfo& info, const Terrain* terrain, const BenchmarkSe
 // The processor's name for a CSV field: without commas and quotes.
 std::string csvProcessor()
 {
-    std::string name = cpu::processorModel();
+    std::string name = processor::modelName();
     for (char& c : name) {
         if (c == ',' || c == '"') {
             c = ' ';
@@ -72,7 +72,7 @@ std::string csvProcessor()
 }
 
 // The calibration's time for a width, or -1 where the processor lacks it.
-double widthMicroseconds(const lanes::Calibration& c, int width)
+double widthMicroseconds(const relaxationwidth::Calibration& c, int width)
 {
     for (int i = 0; i < c.count; ++i) {
         if (c.widths[i] == width) {
@@ -88,8 +88,8 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
 {
     // Measured here, before any timed run, also when --lanes forces a width:
     // the figures show what the choice would have been.
-    const lanes::Calibration& calibration = lanes::calibration();
-    const int width = lanes::current();
+    const relaxationwidth::Calibration& calibration = relaxationwidth::calibration();
+    const int width = relaxationwidth::current();
     const std::string processor = csvProcessor();
     // The CSV's width columns: the chosen or forced width, then what one
     // calibration pass took at widths 1, 2, 4 and 8 (empty where the
@@ -114,7 +114,7 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
                      "simbench: %d timed runs of %lld clock steps per scene, after one warm-up run;\n"
                      "one clock step is 0.01 s of simulated time.\n"
                      "processor: %s\n",
-                     settings.repeats, settings.steps, cpu::processorModel());
+                     settings.repeats, settings.steps, processor::modelName());
         std::fprintf(out, "solver vector width %d, %s; one relaxation pass of the calibration cloth took", width,
                      settings.lanesForced ? "forced by --lanes" : "the fastest measured");
         for (int i = 0; i < calibration.count; ++i) {

@@ -14,7 +14,7 @@
 #include "Benchmark.h"
 #include "Files.h"
 #include "Scenes.h"
-#include "LaneWidth.h"
+#include "RelaxationWidth.h"
 #include "StandardStreams.h"
 #include "GliderScene.h"
 #include "StatusLine.h"
@@ -321,7 +321,7 @@ int main(int argc, char** argv)
         if (!readCount("--lanes", lanesText, 1, width)) {
             return exitUsage;
         }
-        lanes::force(width > 8 ? 8 : static_cast<int>(width));
+        relaxationwidth::force(width > 8 ? 8 : static_cast<int>(width));
     }
 
     if (positional.empty()) {

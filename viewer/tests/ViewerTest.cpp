@@ -486,25 +486,25 @@ TEST(ViewerState, InitialCameraAndRenderState)
 // Both programs' entries of the per-program table.
 TEST(ViewerState, PerProgramWindowsAndCameras)
 {
+    // Each program's window and camera are its view in the table that the
+    // web pages read too (OrbitCamera.h), so the desktop and the pages agree.
     const struct {
         const char* program;
         const ViewerSettings& settings;
-        int width, height;
-        double nearPlane, farPlane;
-        float target[3];
+        const ProgramView& view;
     } cases[] = {
-        {"flag", flagViewerSettings, 800, 600, 2.0, 400.0, {0, 0, 0}},
-        {"glider", gliderViewerSettings, 640, 480, 2.5, 500.0, {0, 0, 2}},
+        {"flag", flagViewerSettings, flagProgramView},
+        {"glider", gliderViewerSettings, gliderProgramView},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
-        EXPECT_EQ(c.settings.windowWidth, c.width);
-        EXPECT_EQ(c.settings.windowHeight, c.height);
-        EXPECT_EQ(c.settings.nearPlane, c.nearPlane);
-        EXPECT_EQ(c.settings.farPlane, c.farPlane);
-        EXPECT_EQ(c.settings.targetX, c.target[0]);
-        EXPECT_EQ(c.settings.targetY, c.target[1]);
-        EXPECT_EQ(c.settings.targetZ, c.target[2]);
+        EXPECT_EQ(c.settings.windowWidth, c.view.windowWidth);
+        EXPECT_EQ(c.settings.windowHeight, c.view.windowHeight);
+        EXPECT_EQ(c.settings.nearPlane, c.view.nearPlane);
+        EXPECT_EQ(c.settings.farPlane, c.view.farPlane);
+        EXPECT_EQ(c.settings.targetX, c.view.targetX);
+        EXPECT_EQ(c.settings.targetY, c.view.targetY);
+        EXPECT_EQ(c.settings.targetZ, c.view.targetZ);
     }
     EXPECT_EQ(flagViewerSettings.keyboard, &onKeyboard);
     EXPECT_EQ(flagViewerSettings.specialKey, &onSpecialKey);

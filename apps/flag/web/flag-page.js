@@ -31,7 +31,10 @@ Module['extendDemo'] = function (demo) {
     s.initial = input.defaultValue;
     function update() {
       Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, input.value]);
-      $(s.id + '-value').textContent = Number(input.value).toFixed(s.digits) + s.unit;
+      var shown = Number(input.value).toFixed(s.digits) + s.unit;
+      $(s.id + '-value').textContent = shown;
+      // What a screen reader reads out for the slider.
+      input.setAttribute('aria-valuetext', shown);
     }
     s.update = update;
     input.addEventListener('input', update);

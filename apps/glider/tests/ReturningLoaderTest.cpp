@@ -1,5 +1,5 @@
-// The terrain loader as the web pages build it (TERRAIN_JPEG_ERRORS_RETURN):
-// a file libjpeg cannot decode gives libjpeg's message and null with the
+// The terrain loader as the web pages call it (DecoderErrors::Return): a
+// file libjpeg cannot decode gives libjpeg's message and null with the
 // decode failure flagged, in the same process, which goes on loading files;
 // the decoder and the partial grid are freed (the sanitizer build's leak
 // check sees it). Files the program refuses or decodes are unchanged.
@@ -79,7 +79,7 @@ void loadDamagedFiles(bool checkMessages)
         if (checkMessages) {
             testing::internal::CaptureStderr();
         }
-        Terrain* t = loadTerrain(path.c_str(), 1.0, 0.1, &decodeFailed);
+        Terrain* t = loadTerrain(path.c_str(), 1.0, 0.1, DecoderErrors::Return, &decodeFailed);
         if (checkMessages) {
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_NE(err.find(d.message), std::string::npos) << err;
@@ -90,7 +90,7 @@ void loadDamagedFiles(bool checkMessages)
         std::remove(path.c_str());
 
         // The process goes on, and the next file loads as ever.
-        Terrain* next = loadTerrain(good.c_str(), 1.0, 0.1, &decodeFailed);
+        Terrain* next = loadTerrain(good.c_str(), 1.0, 0.1, DecoderErrors::Return, &decodeFailed);
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(decodeFailed);
         EXPECT_EQ(next->columns, 64);
@@ -101,7 +101,7 @@ void loadDamagedFiles(bool checkMessages)
     // Refused files are not decoder errors: the caller falls back.
     for (const std::string& refused : {colour, dir + "/missing.jpg"}) {
         bool decodeFailed = true;
-        Terrain* t = loadTerrain(refused.c_str(), 1.0, 0.1, &decodeFailed);
+        Terrain* t = loadTerrain(refused.c_str(), 1.0, 0.1, DecoderErrors::Return, &decodeFailed);
         EXPECT_EQ(t, nullptr);
         EXPECT_FALSE(decodeFailed) << refused;
     }

@@ -147,7 +147,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* glider_load_terrain(const char* fileName)
 {
     bool decodeFailed = false;
-    Terrain* loaded = loadProgramTerrain(fileName, &decodeFailed);
+    Terrain* loaded = loadProgramTerrain(fileName, DecoderErrors::Return, &decodeFailed);
     if (decodeFailed) {
         return "unchanged";
     }
@@ -181,7 +181,7 @@ int main()
     }
     // The shipped height map is built into the page as "terrain.jpg".
     TerrainSource source = TerrainSource::Shipped;
-    Terrain* terrain = loadProgramTerrain("terrain.jpg");
+    Terrain* terrain = loadProgramTerrain("terrain.jpg", DecoderErrors::Return);
     if (!terrain) {
         terrain = makeProgramFallbackTerrain();
         source = TerrainSource::Generated;

@@ -56,6 +56,20 @@
     });
   });
 
+  // #status changes with every frame, far too often to be read out; its
+  // copy in the live region #status-spoken changes at most once a second
+  // (timers run late or early, so the time since the last change decides).
+  var spoken = $('status-spoken');
+  var spokenAt = -Infinity;
+  setInterval(function () {
+    var text = $('status').textContent;
+    var now = performance.now();
+    if (text !== spoken.textContent && now - spokenAt >= 1000) {
+      spoken.textContent = text;
+      spokenAt = now;
+    }
+  }, 200);
+
   Module['extendDemo'] = function (demo) {
     demo.terrainSource = function () { return UTF8ToString(Module['_glider_terrain_source']()); };
   };

@@ -1,6 +1,6 @@
-// What every browser test needs: Debian's Chromium with a fresh profile,
-// the pages from file:// or from make serve-web's server, and the native
-// simbench whose traces the pages must reproduce.
+// What every browser test needs: the engines (lib/engines.js), the pages
+// from file:// or from make serve-web's server, and the native simbench
+// whose traces the pages must reproduce.
 'use strict';
 
 const {execFileSync, spawn} = require('node:child_process');
@@ -10,7 +10,8 @@ const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
-const puppeteer = require('puppeteer-core');
+const {describe} = require('node:test');
+const engines = require('./engines');
 
 const root = path.resolve(__dirname, '..', '..', '..');
 const dist = process.env.WEB_DIST || path.join(root, 'dist', 'web');
@@ -18,36 +19,42 @@ const nativeBuild = process.env.NATIVE_BUILD || path.join(root, 'build');
 const simbench = process.env.SIMBENCH || path.join(nativeBuild, 'tools', 'simbench', 'simbench');
 const shippedTerrain = path.join(root, 'apps', 'glider', 'data', 'terrain.jpg');
 
-// The closed network here refuses Chromium's background connections; the
-// flags keep it from trying, SwiftShader gives WebGL 2 without a GPU.
-const chromiumArgs = [
-    '--no-sandbox',
-    '--enable-unsafe-swiftshader',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--window-size=1280,1000',
-];
-
-// Pages take their desktop window size unless the viewport is narrower.
-async function launchBrowser({viewport = {width: 1280, height: 1000}} = {})
+// One describe() per engine, so that each check has one body and a name
+// that says where it ran.
+function forEachEngine(title, body)
 {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-profile-'));
-    const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        args: chromiumArgs,
-        userDataDir: profile,
-        protocolTimeout: 240000,
-        defaultViewport: viewport,
-    });
-    const close = browser.close.bind(browser);
-    browser.close = async () => {
-        await close();
-        fs.rmSync(profile, {recursive: true, force: true});
-    };
-    return browser;
+    for (const engine of engines.engines()) {
+        describe(`${title} [${engine}]`, () => body(engine));
+    }
+}
+
+// A browser of the engine; the viewport defaults to a desktop's, where
+// pages take their desktop window size.
+function launchBrowser(engine, options = {})
+{
+    return engines.launch(engine, options);
+}
+
+// Polls fn in the page until it returns a true value.
+async function waitFor(page, fn, {timeout = 60000, polling = 100} = {}, ...args)
+{
+    const deadline = Date.now() + timeout;
+    let failure = null;
+    for (;;) {
+        try {
+            const value = await page.evaluate(fn, ...args);
+            if (value) {
+                return value;
+            }
+        } catch (error) {
+            // A navigation under way takes the page's scripts away for a moment.
+            failure = error;
+        }
+        if (Date.now() > deadline) {
+            throw new Error(`timed out after ${timeout} ms waiting for ${fn}${failure ? `: ${failure}` : ''}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, polling));
+    }
 }
 
 function pageUrl(name, {base = null, size = '320x240'} = {})
@@ -59,27 +66,13 @@ function pageUrl(name, {base = null, size = '320x240'} = {})
     return pathToFileURL(path.join(dist, name)).href + query;
 }
 
-// Opens a page and waits for its first frame; console errors and uncaught
-// exceptions are collected in page.errors.
+// Opens a page and waits for its first frame; page.errors() lists console
+// errors, uncaught exceptions, failed requests and the page's own notices.
 async function openPage(browser, name, options = {})
 {
     const page = await browser.newPage();
-    page.errors = [];
-    page.on('console', (message) => {
-        if (message.type() === 'error') {
-            page.errors.push(message.text());
-        }
-    });
-    page.on('pageerror', (error) => page.errors.push(String(error)));
-    page.on('requestfailed', (request) => page.errors.push(`request failed: ${request.url()}`));
-    page.on('response', (response) => {
-        if (response.status() >= 400) {
-            page.errors.push(`${response.status()} for ${response.url()}`);
-        }
-    });
-    await page.goto(pageUrl(name, options), {waitUntil: 'load'});
-    await page.waitForFunction(() => window.particleDemo && window.particleDemo.frames() > 0,
-                               {timeout: 120000, polling: 100});
+    await page.goto(pageUrl(name, options));
+    await waitFor(page, () => window.particleDemo && window.particleDemo.frames() > 0, {timeout: 120000});
     return page;
 }
 
@@ -176,6 +169,12 @@ async function pageRows(page)
     return lines.slice(1, -1);
 }
 
+// The text of the element with this id.
+function text(page, id)
+{
+    return page.evaluate((i) => document.getElementById(i).textContent, id);
+}
+
 // Pauses, resets and advances the page by n clock steps.
 async function stepsFromReset(page, n)
 {
@@ -198,6 +197,6 @@ function testJpegs()
 }
 
 module.exports = {
-    root, dist, simbench, shippedTerrain, chromiumArgs, nativeBuild,
-    launchBrowser, openPage, pageUrl, startServer, nativeRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
+    root, dist, simbench, shippedTerrain, nativeBuild,
+    forEachEngine, launchBrowser, openPage, waitFor, text, pageUrl, startServer, nativeRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
 };

@@ -1,4 +1,4 @@
-# Runs scripts/plot-flags.sh over one simulated second and checks that it
+# Runs tools/measure/plot-flags.sh over one simulated second and checks that it
 # wrote a PNG.
 #   -DSCRIPT=path -DSIMBENCH=path -DOUTPUT=file.png
 file(REMOVE "${OUTPUT}")

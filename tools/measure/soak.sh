@@ -2,21 +2,21 @@
 # Runs flag and glider side by side under a private Xvfb for a given time,
 # nudging both with keys and drags now and then, and reports their resident
 # memory after 10 s and at the end, the processor time they used and the
-# simulation steps they took. Usage: scripts/soak.sh SECONDS
+# simulation steps they took. Usage: tools/measure/soak.sh SECONDS
 #
 # Uses its own build with debug information (build-soak) so that gdb can
 # read the step counters of the running programs at the end.
 set -euo pipefail
 
 seconds=${1:?usage: $0 SECONDS}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build-soak
 
 if [ -z "${SOAK_UNDER_XVFB:-}" ]; then
-    "$root/scripts/install-deps.sh" soak
+    "$root/scripts/install-deps.sh" native soak
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j "$(nproc)" --target flag glider >/dev/null
-    SOAK_UNDER_XVFB=1 exec "$root/tests/with-xvfb.sh" "$0" "$@"
+    SOAK_UNDER_XVFB=1 exec "$root/tests/support/with-xvfb.sh" "$0" "$@"
 fi
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }

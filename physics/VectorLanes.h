@@ -7,14 +7,14 @@
 // bits. The build forbids fused multiply-add (-ffp-contract=off), so wider
 // instruction sets change only how many elements one instruction handles.
 //
-// Which width runs is chosen by measurement (LaneWidth.h), up to the widest
-// the processor has (platform/VectorWidth.h). The kernels of widths 4 and 8
+// Which width runs is chosen by measurement (RelaxationWidth.h), up to the widest
+// the processor has (platform/Processor.h). The kernels of widths 4 and 8
 // carry the platform's target attributes, which enable those instruction
 // sets for single functions.
 
 #include <cstddef>
 
-namespace lanes {
+namespace vectorlanes {
 
 template <int W>
 struct Vec {
@@ -92,4 +92,4 @@ LANES_INLINE void untranspose(const Quad& x, const Quad& y, const Quad& z, Quad 
     shuffle<2, 3, 6, 7>(r[3], t1, t3);
 }
 
-}  // namespace lanes
+}  // namespace vectorlanes

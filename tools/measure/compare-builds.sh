@@ -9,7 +9,7 @@
 # time) is what the process itself used: on a machine shared with other
 # work it varies far less than the wall clock, which is printed too.
 #
-#   tools/simbench/compare-builds.sh [COMMIT [ROUNDS [STEPS]]]
+#   tools/measure/compare-builds.sh [COMMIT [ROUNDS [STEPS]]]
 #
 # Defaults: 30bd216 (the last solver before the vector lanes), 9 rounds,
 # 2000 clock steps. LANES=N passes --lanes N to the new build (the old one

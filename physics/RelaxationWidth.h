@@ -6,7 +6,7 @@
 // than two 4-double ones. So the widths are timed once per process, on the
 // first use, on a cloth of the calibration's own (the flag's size and
 // structure: 273 particles, 992 links), and the fastest is kept.
-namespace lanes {
+namespace relaxationwidth {
 
 struct Calibration {
     int chosen;  // the fastest width
@@ -31,4 +31,4 @@ int current();
 // force, 0 for the measured one.
 int force(int width);
 
-}  // namespace lanes
+}  // namespace relaxationwidth

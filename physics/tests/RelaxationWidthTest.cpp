@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LaneWidth.h"
-#include "VectorWidth.h"
+#include "Processor.h"
+#include "RelaxationWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Returns to the measured width when a test ends.
 struct WidthGuard {
-    ~WidthGuard() { lanes::force(0); }
+    ~WidthGuard() { relaxationwidth::force(0); }
 };
 
 class Lcg {
@@ -47,11 +47,10 @@ struct MessyScene {
     {
         Lcg random;
         for (int i = 0; i < 37; ++i) {
-            Particle* q = pool.add(4 * random.next() - 2, 4 * random.next() - 2, 3 * random.next(),
-                                   0.05 + random.next());
+            Particle* q = pool.addTo(system, 4 * random.next() - 2, 4 * random.next() - 2, 3 * random.next(),
+                                     0.05 + random.next());
             q->ignoresGround = i % 7 == 3;
             p.push_back(q);
-            system.addParticle(q);
         }
         p[5]->position = p[4]->position;  // coincident with p[4]
         p[6]->position = Vector3(-0.0, 0.5, -0.0);
@@ -117,7 +116,7 @@ std::vector<std::uint64_t> record(MessyScene<System>& scene, int steps)
 
 const int widths[] = {2, 4, 8};
 
-TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
+TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
 {
     WidthGuard guard;
     // With random masses the links' ends weigh differently; with equal ones
@@ -125,7 +124,7 @@ TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
     for (bool equalMasses : {false, true}) {
         SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
         auto run = [equalMasses](int width) {
-            lanes::force(width);
+            relaxationwidth::force(width);
             MessyScene<VerletSystem> scene(9.81, 100);
             if (equalMasses) {
                 for (Particle* q : scene.p) {
@@ -152,21 +151,21 @@ TEST(VectorLanes, VerletSystemGivesTheScalarBitsAtEveryWidth)
     }
 }
 
-TEST(VectorLanes, ForcingNeverExceedsTheProcessor)
+TEST(RelaxationWidth, ForcingNeverExceedsTheProcessor)
 {
     WidthGuard guard;
-    EXPECT_EQ(lanes::force(1), 1);
-    EXPECT_EQ(lanes::current(), 1);
-    EXPECT_EQ(lanes::force(3), cpu::widestVectorWidth() >= 2 ? 2 : 1);
-    EXPECT_EQ(lanes::force(64), cpu::widestVectorWidth());
-    EXPECT_EQ(lanes::current(), cpu::widestVectorWidth());
-    EXPECT_EQ(lanes::force(0), 0);
-    EXPECT_EQ(lanes::current(), lanes::calibration().chosen);
+    EXPECT_EQ(relaxationwidth::force(1), 1);
+    EXPECT_EQ(relaxationwidth::current(), 1);
+    EXPECT_EQ(relaxationwidth::force(3), processor::widestVectorWidth() >= 2 ? 2 : 1);
+    EXPECT_EQ(relaxationwidth::force(64), processor::widestVectorWidth());
+    EXPECT_EQ(relaxationwidth::current(), processor::widestVectorWidth());
+    EXPECT_EQ(relaxationwidth::force(0), 0);
+    EXPECT_EQ(relaxationwidth::current(), relaxationwidth::calibration().chosen);
 }
 
-TEST(VectorLanes, CalibrationTimesEveryWidthAndKeepsTheFastest)
+TEST(RelaxationWidth, CalibrationTimesEveryWidthAndKeepsTheFastest)
 {
-    const lanes::Calibration& c = lanes::calibration();
+    const relaxationwidth::Calibration& c = relaxationwidth::calibration();
     ASSERT_GE(c.count, 1);
     double fastest = c.passMicroseconds[0];
     for (int i = 0; i < c.count; ++i) {
@@ -177,14 +176,14 @@ TEST(VectorLanes, CalibrationTimesEveryWidthAndKeepsTheFastest)
             fastest = c.passMicroseconds[i];
         }
     }
-    EXPECT_EQ(c.widths[c.count - 1], cpu::widestVectorWidth());
+    EXPECT_EQ(c.widths[c.count - 1], processor::widestVectorWidth());
     for (int i = 0; i < c.count; ++i) {
         if (c.widths[i] == c.chosen) {
             EXPECT_EQ(c.passMicroseconds[i], fastest);
         }
     }
     // Measured once: the same figures on every call.
-    EXPECT_EQ(&lanes::calibration(), &c);
+    EXPECT_EQ(&relaxationwidth::calibration(), &c);
 }
 
 }  // namespace

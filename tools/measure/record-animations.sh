@@ -5,24 +5,24 @@
 # terrain would be several megabytes). The glider is flown as the README
 # says: four presses of Down when its status line shows Time=1.0.
 #
-#   scripts/record-animations.sh [BUILD_DIR [OUT_DIR]]
+#   tools/measure/record-animations.sh [BUILD_DIR [OUT_DIR]]
 #
 # BUILD_DIR defaults to build, OUT_DIR to docs. Installs ffmpeg if missing
-# (scripts/install-deps.sh record) and builds both programs first.
+# (scripts/install-deps.sh native record) and builds both programs first.
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 out=$(mkdir -p "${2:-$root/docs}" && cd "${2:-$root/docs}" && pwd)
 
 if [ -z "${RECORD_UNDER_XVFB:-}" ]; then
-    "$root/scripts/install-deps.sh" record
+    "$root/scripts/install-deps.sh" native record
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" -j "$(nproc)" --target flag glider glider-probe >/dev/null
     build=$(cd "$build" && pwd)
-    exec env RECORD_UNDER_XVFB=1 "$root/tests/with-xvfb.sh" "$0" "$build" "$out"
+    exec env RECORD_UNDER_XVFB=1 "$root/tests/support/with-xvfb.sh" "$0" "$build" "$out"
 fi
-. "$root/tests/gui-lib.sh"
+. "$root/tests/support/gui-lib.sh"
 
 flag=$build/apps/flag/flag
 glider=$build/apps/glider/glider

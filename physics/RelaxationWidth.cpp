@@ -1,12 +1,12 @@
-#include "LaneWidth.h"
+#include "RelaxationWidth.h"
 
 #include <cstring>
 
 #include "LinkRelaxation.h"
 #include "Ticks.h"
-#include "VectorWidth.h"
+#include "Processor.h"
 
-namespace lanes {
+namespace relaxationwidth {
 namespace {
 
 int forcedWidth = 0;
@@ -114,7 +114,7 @@ Calibration measure()
 {
     buildCloth();
     Calibration c{};
-    for (int w = 1; w <= cpu::widestVectorWidth() && c.count < 4; w *= 2) {
+    for (int w = 1; w <= processor::widestVectorWidth() && c.count < 4; w *= 2) {
         c.widths[c.count++] = w;
     }
     // Rounds alternate the widths, so that a moment of load elsewhere on
@@ -162,11 +162,11 @@ int force(int width)
         return 0;
     }
     int w = 1;
-    while (w * 2 <= width && w * 2 <= cpu::widestVectorWidth()) {
+    while (w * 2 <= width && w * 2 <= processor::widestVectorWidth()) {
         w *= 2;
     }
     forcedWidth = w;
     return w;
 }
 
-}  // namespace lanes
+}  // namespace relaxationwidth

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Particle.h"
+#include "SolverFixtures.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
 
@@ -14,7 +15,7 @@ Particle at(double x, double y, double z, double mass = 1.0)
     return p;
 }
 
-TEST(Model, RecordsCaptureStateAtConstruction)
+TEST(ParticleSystem, RecordsCaptureStateAtConstruction)
 {
     Particle fresh;
     EXPECT_EQ(fresh.index, -1);
@@ -41,7 +42,7 @@ TEST(Model, RecordsCaptureStateAtConstruction)
     EXPECT_EQ(link.inverseMassSum, 0.75);
 }
 
-TEST(Model, ConstructorSetsTimeStepAndDefaults)
+TEST(ParticleSystem, ConstructorSetsTimeStepAndDefaults)
 {
     VerletSystem v(9.81, 100);
     SpringSystem s(9.80665, 1000);
@@ -54,18 +55,18 @@ TEST(Model, ConstructorSetsTimeStepAndDefaults)
     EXPECT_TRUE(v.forces.empty());
 }
 
-TEST(Model, PrepareNumbersParticlesAndZeroesForces)
+TEST(ParticleSystem, PrepareNumbersParticlesAndZeroesForces)
 {
-    Particle p = at(0, 0, 1), q = at(0, 0, 2), r = at(0, 0, 3);
+    ParticlePool pool;
     SpringSystem s(9.81, 100);
-    s.addParticle(&p);
-    s.addParticle(&q);
-    s.addParticle(&r);
-    EXPECT_EQ(p.index, -1);
+    Particle* p = pool.addTo(s, 0, 0, 1);
+    Particle* q = pool.addTo(s, 0, 0, 2);
+    Particle* r = pool.addTo(s, 0, 0, 3);
+    EXPECT_EQ(p->index, -1);
     s.prepare();
-    EXPECT_EQ(p.index, 0);
-    EXPECT_EQ(q.index, 1);
-    EXPECT_EQ(r.index, 2);
+    EXPECT_EQ(p->index, 0);
+    EXPECT_EQ(q->index, 1);
+    EXPECT_EQ(r->index, 2);
     ASSERT_EQ(s.forces.size(), 3u);
     for (const Vector3& f : s.forces) {
         EXPECT_EQ(f.lengthSquared(), 0.0);
@@ -79,11 +80,11 @@ public:
     void baseForces() { ParticleSystem::computeForces(); }
 };
 
-TEST(Model, BaseComputeForcesAddsGravityOnly)
+TEST(ParticleSystem, BaseComputeForcesAddsGravityOnly)
 {
-    Particle p = at(0, 0, 1, 0.5);
+    ParticlePool pool;
     GravityOnly s(9.81, 100);
-    s.addParticle(&p);
+    pool.addTo(s, 0, 0, 1, 0.5);
     s.prepare();
     s.forces[0] = Vector3(1, 2, 3);
     s.baseForces();
@@ -93,7 +94,7 @@ TEST(Model, BaseComputeForcesAddsGravityOnly)
     EXPECT_DOUBLE_EQ(s.forces[0].z, 3.0 - 4.905);
 }
 
-TEST(Model, EmptySystemsPrepareAndStep)
+TEST(ParticleSystem, EmptySystemsPrepareAndStep)
 {
     SpringSystem s(9.81, 1000);
     VerletSystem v(9.81, 100);

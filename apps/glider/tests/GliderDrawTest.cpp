@@ -42,7 +42,7 @@ bool finite(const FeedbackVertex& v)
            std::isfinite(v.g) && std::isfinite(v.b);
 }
 
-class Draw : public ::testing::Test {
+class GliderDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,7 +73,7 @@ Terrain* sampleTerrain()
     return t;
 }
 
-TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
+TEST_F(GliderDraw, TerrainIsOneStripPerColumnOfCells)
 {
     Terrain* t = sampleTerrain();
     TerrainView view(*t);
@@ -133,7 +133,7 @@ TEST_F(Draw, TerrainIsOneStripPerColumnOfCells)
     delete t;
 }
 
-TEST_F(Draw, DegenerateTerrainsDrawWithoutNaN)
+TEST_F(GliderDraw, DegenerateTerrainsDrawWithoutNaN)
 {
     const struct {
         const char* what;
@@ -171,7 +171,7 @@ TEST_F(Draw, DegenerateTerrainsDrawWithoutNaN)
     }
 }
 
-TEST_F(Draw, GliderDrawsSailStrapAndPilot)
+TEST_F(GliderDraw, GliderDrawsSailStrapAndPilot)
 {
     // A glider lying in view: hang point at (200, 200, 0), wide enough to
     // be many pixels across.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Steady-state processor use of a GUI program under its own Xvfb: utime +
 # stime of all its threads (from /proc) over SECONDS, after a 5 s warm-up.
-# Usage: apps/flag/measure-cpu.sh [PROGRAM [SECONDS]]
+# Usage: tools/measure/measure-cpu.sh [PROGRAM [SECONDS]]
 # The default program is build/apps/flag/flag, measured over 20 s. On a
 # shared machine, run it as root through `setsid` with a raised autogroup
 # priority (echo -19 > /proc/self/autogroup) so that other work does not
@@ -12,7 +12,7 @@ program=$(realpath "${1:-$here/build/apps/flag/flag}")
 seconds=${2:-20}
 
 if [ -z "${MEASURE_CPU_INSIDE:-}" ]; then
-    MEASURE_CPU_INSIDE=1 exec "$here/tests/with-xvfb.sh" "$0" "$program" "$seconds"
+    MEASURE_CPU_INSIDE=1 exec "$here/tests/support/with-xvfb.sh" "$0" "$program" "$seconds"
 fi
 
 "$program" >/dev/null 2>&1 &

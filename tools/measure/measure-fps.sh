@@ -5,14 +5,14 @@
 # mallopt calls turned into no-ops (the C library's defaults), RUNS times
 # each, and prints the frame rate of every run and the median.
 #
-#   apps/glider/tools/measure-fps.sh [BUILD_DIR [RUNS]]
+#   tools/measure/measure-fps.sh [BUILD_DIR [RUNS]]
 #
 # BUILD_DIR defaults to build, RUNS to 3. Frames are counted from the 1st
 # to the 6th second after the first frame: the glider is then still in the
 # air (left alone it lands after about 7 s) with the terrain in full view.
 set -eu
 
-root=$(cd "$(dirname "$0")/../../.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-3}
 seconds=7
@@ -31,7 +31,7 @@ run() {
     fps=$work/fps
     (
         cd "$root/apps/glider/data"
-        "$root/tests/with-xvfb.sh" env GLIDER_PROBE_FPS="$fps" GLIDER_PROBE_NO_MALLOPT="$no_mallopt" \
+        "$root/tests/support/with-xvfb.sh" env GLIDER_PROBE_FPS="$fps" GLIDER_PROBE_NO_MALLOPT="$no_mallopt" \
             LD_PRELOAD="$probe" timeout -s TERM "$seconds" "$program" >/dev/null 2>&1 || true
     )
     awk '

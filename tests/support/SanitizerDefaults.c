@@ -28,7 +28,7 @@ const char* __lsan_default_options(void)
  * Mesa's software rasteriser (the GL driver under Xvfb) keeps the buffers of
  * a context until the context is destroyed; the programs end from a GLUT
  * callback with exit(), which never destroys it. Frames are only named while
- * the driver stays loaded: the window tests preload tests/keep_modules.c. */
+ * the driver stays loaded: the window tests preload tests/support/keep_modules.c. */
 const char* __lsan_default_suppressions(void)
 {
     return "leak:swrast_dri.so\n";

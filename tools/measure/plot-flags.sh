@@ -4,13 +4,13 @@
 # the largest relative stretch of any link or spring and the height of the
 # flag's lower free corner.
 #
-# usage: scripts/plot-flags.sh [SIMBENCH [OUTPUT.png [SECONDS]]]
+# usage: tools/measure/plot-flags.sh [SIMBENCH [OUTPUT.png [SECONDS]]]
 #   SIMBENCH  the built program (default: build/tools/simbench/simbench)
 #   OUTPUT    the picture (default: docs/flag-comparison.png)
 #   SECONDS   simulated time (default: 20)
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 simbench=${1:-$root/build/tools/simbench/simbench}
 output=${2:-$root/docs/flag-comparison.png}
 seconds=${3:-20}
