@@ -35,6 +35,53 @@ void ParticleSystem::prepare()
     }
 }
 
+void ParticleSystem::addElementForces(const std::vector<Vector3>& previous, double h)
+{
+    auto displacementOf = [&previous](const Particle& p) {
+        return p.position - previous[static_cast<size_t>(p.index)];
+    };
+    for (const Spring& s : springs) {
+        const Vector3 w = displacementOf(*s.a) / h - displacementOf(*s.b) / h;
+        addSpringForce(s, w);
+    }
+    for (const AeroTriangle& t : triangles) {
+        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
+        u /= h * 3.0;
+        u -= wind;
+        addTriangleForce(t, u);
+    }
+}
+
+void ParticleSystem::predictPositions(std::vector<Vector3>& previous, double h2)
+{
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = *particles[i];
+        Vector3& next = previous[i];
+        next = Vector3(2.0 * p.position.x - next.x, 2.0 * p.position.y - next.y, 2.0 * p.position.z - next.z);
+        next += forces[i] * (h2 / p.mass);
+        forces[i] = Vector3();
+    }
+}
+
+void ParticleSystem::landAndHandOver(std::vector<Vector3>& next)
+{
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        Particle& p = *particles[i];
+        Vector3 position = next[i];
+        if (!p.ignoresGround) {
+            const double h = groundHeight(position.x, position.y);
+            if (position.z <= h) {
+                position.z = h;
+                p.position = position;  // the ground stops the particle completely
+            }
+        }
+        next[i] = p.position;
+        p.position = position;
+    }
+}
+
 double ParticleSystem::groundHeight(double x, double y) const
 {
     return terrain ? terrain->heightAt(x, y) : 0.0;

@@ -50,6 +50,20 @@ public:
 protected:
     // Ground height under (x, y): the terrain's, or the plane z = 0.
     double groundHeight(double x, double y) const;
+
+    // The position-based solvers' shared arithmetic, over a step of length
+    // h, with `previous` the positions one step earlier, one per particle.
+    // The springs' and triangles' forces from the velocities
+    // (position - previous) / h.
+    void addElementForces(const std::vector<Vector3>& previous, double h);
+    // The position-Verlet prediction 2x - x_prev + h^2 f / m into `previous`,
+    // which then holds the new positions; forces are left at zero.
+    void predictPositions(std::vector<Vector3>& previous, double h2);
+    // Ground contact and the hand-over: a new position in `next` at or
+    // below the ground is set onto it and stops there (previous = new);
+    // otherwise previous = the position before the step. Particles take the
+    // new positions.
+    void landAndHandOver(std::vector<Vector3>& next);
     // Adds the drag force of one triangle, given the mean corner velocity
     // relative to the air, to its three corners.
     void addTriangleForce(const AeroTriangle& t, const Vector3& u);

@@ -46,45 +46,16 @@ Vector3 VerletSystem::velocityOf(const Particle& particle) const
 void VerletSystem::computeForces()
 {
     ParticleSystem::computeForces();
-    for (const Spring& s : springs) {
-        const Vector3 w = displacementOf(*s.a) / timeStep - displacementOf(*s.b) / timeStep;
-        addSpringForce(s, w);
-    }
-    for (const AeroTriangle& t : triangles) {
-        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
-        u /= timeStep * 3.0;
-        u -= wind;
-        addTriangleForce(t, u);
-    }
+    addElementForces(previousPositions, timeStep);
 }
 
 void VerletSystem::step()
 {
     computeForces();
-    const double h2 = timeStep * timeStep;
-    const size_t n = particles.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Particle& p = *particles[i];
-        Vector3& next = previousPositions[i];
-        next = Vector3(2.0 * p.position.x - next.x, 2.0 * p.position.y - next.y, 2.0 * p.position.z - next.z);
-        next += forces[i] * (h2 / p.mass);
-        forces[i] = Vector3();
-    }
+    predictPositions(previousPositions, timeStep * timeStep);
     loadRelaxation();
     relax();
-    for (size_t i = 0; i < n; ++i) {
-        Particle& p = *particles[i];
-        Vector3 next = previousPositions[i];
-        if (!p.ignoresGround) {
-            const double h = groundHeight(next.x, next.y);
-            if (next.z <= h) {
-                next.z = h;
-                p.position = next;  // the ground stops the particle completely
-            }
-        }
-        previousPositions[i] = p.position;
-        p.position = next;
-    }
+    landAndHandOver(previousPositions);
 }
 
 void VerletSystem::loadRelaxation()

@@ -39,10 +39,6 @@ public:
     void debugDraw() const;
 
 private:
-    Vector3 displacementOf(const Particle& p) const
-    {
-        return p.position - previousPositions[static_cast<size_t>(p.index)];
-    }
     void loadRelaxation();
     void relax();
 

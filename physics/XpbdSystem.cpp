@@ -43,20 +43,7 @@ Vector3 XpbdSystem::velocityOf(const Particle& particle) const
 void XpbdSystem::computeForces()
 {
     ParticleSystem::computeForces();
-    const double h = substepLength();
-    auto displacementOf = [this](const Particle& p) {
-        return p.position - previousPositions[static_cast<size_t>(p.index)];
-    };
-    for (const Spring& s : springs) {
-        const Vector3 w = displacementOf(*s.a) / h - displacementOf(*s.b) / h;
-        addSpringForce(s, w);
-    }
-    for (const AeroTriangle& t : triangles) {
-        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
-        u /= h * 3.0;
-        u -= wind;
-        addTriangleForce(t, u);
-    }
+    addElementForces(previousPositions, substepLength());
 }
 
 void XpbdSystem::step()
@@ -70,33 +57,14 @@ void XpbdSystem::step()
 void XpbdSystem::substep(double h)
 {
     computeForces();
-    // The Verlet solver's prediction, in its operation order.
-    const double h2 = h * h;
-    const size_t n = particles.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Particle& p = *particles[i];
-        Vector3& next = previousPositions[i];
-        next = Vector3(2.0 * p.position.x - next.x, 2.0 * p.position.y - next.y, 2.0 * p.position.z - next.z);
-        next += forces[i] * (h2 / p.mass);
-        forces[i] = Vector3();
-    }
+    // The Verlet solver's prediction, ground contact and hand-over: one
+    // substep of one iteration moves a free particle with its bits.
+    predictPositions(previousPositions, h * h);
     for (const Anchor& a : anchors) {
         previousPositions[static_cast<size_t>(a.particle->index)] = a.target;
     }
     solveLinks(h);
-    for (size_t i = 0; i < n; ++i) {
-        Particle& p = *particles[i];
-        Vector3 next = previousPositions[i];
-        if (!p.ignoresGround) {
-            const double g = groundHeight(next.x, next.y);
-            if (next.z <= g) {
-                next.z = g;
-                p.position = next;  // the ground stops the particle completely
-            }
-        }
-        previousPositions[i] = p.position;
-        p.position = next;
-    }
+    landAndHandOver(previousPositions);
 }
 
 void XpbdSystem::solveLinks(double h)
