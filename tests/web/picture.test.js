@@ -43,7 +43,7 @@ function desktopFrame(s)
 {
     if (!desktopFrames.has(s.name)) {
         const file = path.join(outDir, `${s.name}-desktop.png`);
-        execFileSync(path.join(h.root, 'tests', 'with-xvfb.sh'),
+        execFileSync(path.join(h.root, 'tests', 'support', 'with-xvfb.sh'),
                      [renderFrame, s.name, String(s.steps), String(s.width), String(s.height), file, ...s.terrain],
                      {stdio: ['ignore', 'ignore', 'pipe']});
         desktopFrames.set(s.name, `data:image/png;base64,${fs.readFileSync(file).toString('base64')}`);

@@ -190,7 +190,7 @@ async function stepsFromReset(page, n)
 function testJpegs()
 {
     const writer = process.env.JPEG_WRITER ||
-                   path.join(nativeBuild, 'tools', 'simbench', 'simbench_write_test_jpegs');
+                   path.join(nativeBuild, 'tools', 'simbench', 'tests', 'simbench_write_test_jpegs');
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-jpegs-'));
     execFileSync(writer, [dir]);
     return dir;
