@@ -289,6 +289,7 @@ async function startShared()
 
 // --- WebKitWebDriver and selenium-webdriver: WebKitGTK ---------------------
 
+// A TCP port on 127.0.0.1 that nothing listens on now.
 async function freePort()
 {
     return new Promise((resolve, reject) => {
@@ -485,4 +486,4 @@ async function launch(engine, {width = 1280, height = 1000, ratio = 1, webgl = t
     return launchPuppeteer(engine, settings);
 }
 
-module.exports = {allEngines, engines, launch, startShared, executables, chromiumArgs, webkitKeepsWebAssembly};
+module.exports = {allEngines, engines, launch, startShared, executables, chromiumArgs, webkitKeepsWebAssembly, freePort};

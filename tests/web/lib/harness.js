@@ -6,7 +6,6 @@
 const {execFileSync, spawn} = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
@@ -76,18 +75,6 @@ async function openPage(browser, name, options = {})
     return page;
 }
 
-async function freePort()
-{
-    return new Promise((resolve, reject) => {
-        const server = net.createServer();
-        server.once('error', reject);
-        server.listen(0, '127.0.0.1', () => {
-            const {port} = server.address();
-            server.close(() => resolve(port));
-        });
-    });
-}
-
 function get(url)
 {
     return new Promise((resolve, reject) => {
@@ -102,7 +89,7 @@ function get(url)
 // {base, output, stop}.
 async function startServer()
 {
-    const port = await freePort();
+    const port = await engines.freePort();
     const child = spawn(path.join(root, 'scripts', 'web.sh'), ['serve'], {
         env: {...process.env, PORT: String(port)},
         stdio: ['ignore', 'pipe', 'pipe'],
