@@ -8,6 +8,7 @@
 
 #include "TraceRows.h"
 #include "VerletSystem.h"
+#include "WrittenText.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ std::uint64_t fnv1a(const std::string& bytes)
 
 std::string rows(const std::vector<const ParticleSystem*>& systems, long long step)
 {
-    std::FILE* f = std::tmpfile();
-    writeTraceStep(systems, step, f);
-    std::rewind(f);
-    std::string text;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(f);
-    return text;
+    return writtenText([&](std::FILE* f) { writeTraceStep(systems, step, f); });
 }
 
 TEST(TraceRows, RunHashIsFnv1aOfTheStepsRowsAsPrinted)

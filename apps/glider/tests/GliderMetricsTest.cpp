@@ -1,9 +1,9 @@
 // The flight's measurements, and their CSV row, on states worked out by hand.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +13,16 @@
 #include "MetricRows.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
+#include "WrittenText.h"
 
 namespace {
 
 std::string metricsCsv(const Program& program)
 {
-    std::FILE* f = std::tmpfile();
-    writeMetricsHeader(program, Program::allParts, f);
-    writeMetricsRow(program, Program::allParts, f);
-    std::rewind(f);
-    std::string text;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(f);
-    return text;
+    return writtenText([&program](std::FILE* f) {
+        writeMetricsHeader(program, Program::allParts, f);
+        writeMetricsRow(program, Program::allParts, f);
+    });
 }
 
 struct GliderMetricsTest : ::testing::Test {
