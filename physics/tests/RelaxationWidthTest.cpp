@@ -4,11 +4,11 @@
 // itself, signed zeros, lists whose length is no multiple of the width.
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ParticleBits.h"
 #include "Processor.h"
 #include "RelaxationWidth.h"
 #include "SolverFixtures.h"
@@ -91,22 +91,9 @@ template <typename System>
 std::vector<std::uint64_t> record(MessyScene<System>& scene, int steps)
 {
     std::vector<std::uint64_t> bits;
-    auto put = [&bits](double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        bits.push_back(b);
-    };
     for (int s = 0; s < steps; ++s) {
         scene.system.step();
-        for (Particle* q : scene.p) {
-            const Vector3 v = scene.system.velocityOf(*q);
-            put(q->position.x);
-            put(q->position.y);
-            put(q->position.z);
-            put(v.x);
-            put(v.y);
-            put(v.z);
-        }
+        appendParticleBits(scene.system, bits);
         for (const Vector3& f : scene.system.forces) {
             EXPECT_TRUE(f.x == 0.0 && f.y == 0.0 && f.z == 0.0) << "forces not cleared after a step";
         }

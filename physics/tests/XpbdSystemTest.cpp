@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
-
+#include "ParticleBits.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
@@ -22,13 +21,6 @@ struct Particles : ParticlePool {
         return addTo(system, position.x, position.y, position.z, mass);
     }
 };
-
-std::uint64_t bits(double v)
-{
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
 
 // A chain of n particles hanging in x from an anchor at (0, 0, z), links of
 // the given rest length.
@@ -85,12 +77,12 @@ TEST(XpbdSystem, OneSubstepOfOneIterationMovesFreeParticlesAsTheVerletSolver)
         verlet.step();
         xpbd.step();
         for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(bits(x[k]->position.x), bits(v[k]->position.x)) << "step " << step;
-            ASSERT_EQ(bits(x[k]->position.y), bits(v[k]->position.y)) << "step " << step;
-            ASSERT_EQ(bits(x[k]->position.z), bits(v[k]->position.z)) << "step " << step;
+            ASSERT_EQ(bitsOf(x[k]->position.x), bitsOf(v[k]->position.x)) << "step " << step;
+            ASSERT_EQ(bitsOf(x[k]->position.y), bitsOf(v[k]->position.y)) << "step " << step;
+            ASSERT_EQ(bitsOf(x[k]->position.z), bitsOf(v[k]->position.z)) << "step " << step;
             const Vector3 a = xpbd.velocityOf(*x[k]);
             const Vector3 b = verlet.velocityOf(*v[k]);
-            ASSERT_EQ(bits(a.z), bits(b.z)) << "step " << step;
+            ASSERT_EQ(bitsOf(a.z), bitsOf(b.z)) << "step " << step;
         }
     }
     EXPECT_EQ(x[2]->position.z, 0.0) << "the low particle lies on the ground";
