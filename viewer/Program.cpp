@@ -44,9 +44,16 @@ int Program::findSetting(const char* name) const
 bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
 {
     const int setting = findSetting(name);
-    if (setting < 0 || !text) {
+    double value = 0.0;
+    if (setting < 0 || !text || !parseValue(setting, text, value) || !acceptsSetting(setting, value)) {
         return false;
     }
+    input = ProgramInput{ProgramInput::Kind::Setting, setting, value};
+    return true;
+}
+
+bool Program::parseValue(int, const char* text, double& value) const
+{
     // Decimal text only ("0.05", "500", "1e3"): no hexadecimal, no inf or
     // nan, no blanks around it, so that every caller gets the same double.
     const std::size_t length = std::strlen(text);
@@ -55,15 +62,13 @@ bool Program::parseSetting(const char* name, const char* text, ProgramInput& inp
     }
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(text, &end);
-    if (errno != 0 || end != text + length || !std::isfinite(value) || !acceptsSetting(setting, value)) {
-        return false;
-    }
-    input = ProgramInput{ProgramInput::Kind::Setting, setting, value};
-    return true;
+    value = std::strtod(text, &end);
+    return errno == 0 && end == text + length && std::isfinite(value);
 }
 
 double Program::settingValue(int) const { return 0.0; }
+
+bool Program::settingShapesScene(int) const { return false; }
 
 bool Program::apply(long long step, const ProgramInput& input)
 {

@@ -76,6 +76,9 @@ public:
     bool parseSetting(const char* name, const char* text, ProgramInput& input) const;
     // The current value of a setting (what parseSetting would give for it).
     virtual double settingValue(int setting) const;
+    // A setting that shapes the scene (what it builds, not how it steps)
+    // takes effect through a rebuild: applied, it starts again at step 0.
+    virtual bool settingShapesScene(int setting) const;
 
     // Applies an input before clock step `step`, which must be the step
     // count: false, and nothing changed, otherwise or for an unknown id. A
@@ -109,6 +112,8 @@ public:
     virtual void restoreState(const unsigned char* storage) = 0;
 
 protected:
+    // A setting's value from its text: by default plain decimal text only.
+    virtual bool parseValue(int setting, const char* text, double& value) const;
     // The setting's range check and its effect on the running scene.
     virtual bool acceptsSetting(int setting, double value) const;
     virtual void applySetting(int setting, double value);

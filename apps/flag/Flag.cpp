@@ -2,6 +2,7 @@
 
 #include "ParticleSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 Flag::Flag(int n, int m, double x0, double y0, double z0, double width, double height, double mass)
     : particles(static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1)),
@@ -79,6 +80,11 @@ void Flag::setSpringStiffness(ParticleSystem& system, double stiffness) const
 }
 
 void Flag::attachWithLinks(VerletSystem& system)
+{
+    attachTopology(*this, system, [&](Particle* a, Particle* b, bool) { system.addLink(RigidLink(a, b)); });
+}
+
+void Flag::attachWithLinks(XpbdSystem& system)
 {
     attachTopology(*this, system, [&](Particle* a, Particle* b, bool) { system.addLink(RigidLink(a, b)); });
 }

@@ -7,6 +7,7 @@
 
 class ParticleSystem;
 class VerletSystem;
+class XpbdSystem;
 
 // Rectangular cloth: a grid of particles, row 0 at the top edge, column 0
 // at the pole. P[i][j] is particles[i * columns + j].
@@ -39,6 +40,7 @@ public:
     void setSpringStiffness(ParticleSystem& system, double stiffness) const;
     // The same topology with rigid links, for the Verlet solver.
     void attachWithLinks(VerletSystem& system);
+    void attachWithLinks(XpbdSystem& system);
 
     // Vertex normals from the current positions (the first half of a draw).
     void computeVertexNormals();

@@ -5,6 +5,7 @@
 #include "Flag.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 namespace {
 
@@ -61,5 +62,14 @@ FlagMeasures measureSpringFlag(const Flag& flag, const SpringSystem& solver)
         const double extension = s.a->position.distanceTo(s.b->position) - s.restLength;
         m.elastic += 0.5 * s.stiffness * extension * extension;
     }
+    return m;
+}
+
+FlagMeasures measureXpbdFlag(const Flag& flag, const XpbdSystem& solver)
+{
+    FlagMeasures m{};
+    measureStretch(solver.links, m);
+    measureParticles(flag, solver, m);
+    m.elastic = solver.elasticEnergy();
     return m;
 }

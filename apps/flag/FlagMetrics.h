@@ -3,6 +3,7 @@
 class Flag;
 class SpringSystem;
 class VerletSystem;
+class XpbdSystem;
 
 // What the flag page plots and `simbench metrics` prints of one flag, from
 // the state between clock steps. The stretch of an edge is its length over
@@ -14,8 +15,9 @@ struct FlagMeasures {
     double cornerZ;      // height of the free lower corner, m
     double kinetic;      // sum of m |v|^2 / 2, v from the solver, J
     double potential;    // sum of m g z, from z = 0, J
-    double elastic;      // springs: sum of k (L - L0)^2 / 2, J; 0 for links
+    double elastic;      // springs: sum of k (L - L0)^2 / 2; XPBD: sum of C^2 / (2 alpha); J; 0 for rigid links
 };
 
 FlagMeasures measureLinkFlag(const Flag& flag, const VerletSystem& solver);
 FlagMeasures measureSpringFlag(const Flag& flag, const SpringSystem& solver);
+FlagMeasures measureXpbdFlag(const Flag& flag, const XpbdSystem& solver);

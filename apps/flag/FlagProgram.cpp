@@ -1,11 +1,13 @@
 #include "FlagProgram.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Flag.h"
 #include "FlagMetrics.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 FlagProgram::FlagProgram(const FlagSettings& settings)
     : current(settings), flagScene(std::make_unique<FlagScene>(settings))
@@ -13,12 +15,21 @@ FlagProgram::FlagProgram(const FlagSettings& settings)
     resetSteps(view());
 }
 
-const char* FlagProgram::partName(int part) const { return part == Links ? "links" : "springs"; }
+int FlagProgram::partCount() const { return flagScene->xpbdSystem ? 3 : 2; }
+
+const char* FlagProgram::partName(int part) const
+{
+    static const char* const names[] = {"links", "springs", "xpbd"};
+    return part >= 0 && part < partCount() ? names[part] : "";
+}
 
 const ParticleSystem& FlagProgram::partSystem(int part) const
 {
     if (part == Links) {
         return *flagScene->verletSystem;
+    }
+    if (part == Xpbd && flagScene->xpbdSystem) {
+        return *flagScene->xpbdSystem;
     }
     return *flagScene->springSystem;
 }
@@ -32,6 +43,9 @@ void FlagProgram::clockStep(int part)
     case Springs:
         flagScene->springClockStep();
         break;
+    case Xpbd:
+        flagScene->xpbdClockStep();
+        break;
     default:
         flagScene->clockStep();
         break;
@@ -39,10 +53,32 @@ void FlagProgram::clockStep(int part)
     countStep();
 }
 
+namespace {
+
+const char* const settingNames[FlagProgram::settingCount] = {
+    "wind",       "passes",      "stiffness",   "xpbd",      "compliance", "substeps",
+    "iterations", "verlet-rate", "spring-rate", "xpbd-rate", "cells",
+};
+
+// A solver's rate: a whole number of its steps per clock step.
+bool acceptsRate(double value)
+{
+    return value >= flagClockStepsPerSimulatedSecond && value <= 20000.0 && std::floor(value) == value &&
+           std::fmod(value, flagClockStepsPerSimulatedSecond) == 0.0;
+}
+
+bool wholeIn(double value, double low, double high)
+{
+    return value >= low && value <= high && std::floor(value) == value;
+}
+
+constexpr int maxCells = 200;
+
+}  // namespace
+
 const char* FlagProgram::settingName(int setting) const
 {
-    static const char* const names[] = {"wind", "passes", "stiffness"};
-    return setting >= 0 && setting < 3 ? names[setting] : nullptr;
+    return setting >= 0 && setting < settingCount ? settingNames[setting] : nullptr;
 }
 
 double FlagProgram::settingValue(int setting) const
@@ -54,9 +90,59 @@ double FlagProgram::settingValue(int setting) const
         return current.verletRelaxationPasses;
     case Stiffness:
         return current.springStiffness;
+    case ThirdFlag:
+        return current.xpbd ? 1.0 : 0.0;
+    case Compliance:
+        return current.xpbdCompliance;
+    case Substeps:
+        return current.xpbdSubsteps;
+    case Iterations:
+        return current.xpbdIterations;
+    case VerletRate:
+        return current.verletStepsPerSecond;
+    case SpringRate:
+        return current.springStepsPerSecond;
+    case XpbdRate:
+        return current.xpbdStepsPerSecond;
+    case Cells:
+        return cellsValue(current.cellColumns, current.cellRows);
     default:
         return 0.0;
     }
+}
+
+bool FlagProgram::settingShapesScene(int setting) const
+{
+    return setting == ThirdFlag || setting == VerletRate || setting == SpringRate || setting == XpbdRate ||
+           setting == Cells;
+}
+
+bool FlagProgram::parseValue(int setting, const char* text, double& value) const
+{
+    if (setting != Cells) {
+        return Program::parseValue(setting, text, value);
+    }
+    // "CxR": two whole decimal numbers of at most three digits.
+    int counts[2] = {0, 0};
+    const char* p = text;
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t digits = std::strspn(p, "0123456789");
+        if (digits == 0 || digits > 3) {
+            return false;
+        }
+        for (std::size_t d = 0; d < digits; ++d) {
+            counts[k] = counts[k] * 10 + (p[d] - '0');
+        }
+        p += digits;
+        if (k == 0 && *p++ != 'x') {
+            return false;
+        }
+    }
+    if (*p != '\0') {
+        return false;
+    }
+    value = cellsValue(counts[0], counts[1]);
+    return true;
 }
 
 bool FlagProgram::acceptsSetting(int setting, double value) const
@@ -65,9 +151,29 @@ bool FlagProgram::acceptsSetting(int setting, double value) const
     case Wind:
         return value >= 0.0 && value <= 3.0;
     case Passes:
-        return value >= 1.0 && value <= 200.0 && std::floor(value) == value;
+        return wholeIn(value, 1.0, 200.0);
     case Stiffness:
         return value >= 50.0 && value <= 2000.0;
+    case ThirdFlag:
+        return value == 0.0 || value == 1.0;
+    case Compliance:
+        return value >= 0.0 && value <= 1.0;
+    case Substeps:
+        return wholeIn(value, 1.0, 100.0);
+    case Iterations:
+        return wholeIn(value, 1.0, 200.0);
+    case VerletRate:
+    case SpringRate:
+    case XpbdRate:
+        return acceptsRate(value);
+    case Cells: {
+        if (!wholeIn(value, 0.0, cellsValue(maxCells, maxCells))) {
+            return false;
+        }
+        const double columns = std::floor(value / 1000.0);
+        const double rows = value - columns * 1000.0;
+        return columns >= 1.0 && columns <= maxCells && rows >= 1.0 && rows <= maxCells;
+    }
     default:
         return false;
     }
@@ -75,18 +181,64 @@ bool FlagProgram::acceptsSetting(int setting, double value) const
 
 void FlagProgram::applySetting(int setting, double value)
 {
+    const int whole = static_cast<int>(value);
     switch (setting) {
     case Wind:
         setWindFactor(value);
         break;
     case Passes:
-        current.verletRelaxationPasses = static_cast<int>(value);
+        current.verletRelaxationPasses = whole;
         flagScene->verletSystem->relaxationPasses = current.verletRelaxationPasses;
         break;
     case Stiffness:
         current.springStiffness = value;
         flagScene->setSpringStiffness(value);
         break;
+    case Compliance:
+        current.xpbdCompliance = value;
+        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
+        break;
+    case Substeps:
+        current.xpbdSubsteps = whole;
+        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
+        break;
+    case Iterations:
+        current.xpbdIterations = whole;
+        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
+        break;
+    case ThirdFlag:
+        current.xpbd = value == 1.0;
+        rebuild();
+        break;
+    case VerletRate:
+        current.verletStepsPerSecond = whole;
+        current.verletStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        rebuild();
+        break;
+    case SpringRate:
+        current.springStepsPerSecond = whole;
+        current.springStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        rebuild();
+        break;
+    case XpbdRate:
+        current.xpbdStepsPerSecond = whole;
+        current.xpbdStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        rebuild();
+        break;
+    case Cells: {
+        const int columns = whole / 1000;
+        const int rows = whole % 1000;
+        // From the program's cloth each time, so that the size and the total
+        // mass stay the program flag's whatever the cells were before.
+        const FlagSettings cloth = withCells(flagProgramSettings, columns, rows);
+        current.cellColumns = cloth.cellColumns;
+        current.cellRows = cloth.cellRows;
+        current.width = cloth.width;
+        current.height = cloth.height;
+        current.mass = cloth.mass;
+        rebuild();
+        break;
+    }
     default:
         break;
     }
@@ -109,7 +261,7 @@ const MetricInfo flagMetrics[] = {
 
 }  // namespace
 
-int FlagProgram::metricCount(int part) const { return part == Springs ? 6 : 5; }
+int FlagProgram::metricCount(int part) const { return part == Links ? 5 : 6; }
 
 MetricInfo FlagProgram::metricInfo(int part, int metric) const
 {
@@ -122,14 +274,20 @@ MetricInfo FlagProgram::metricInfo(int part, int metric) const
 void FlagProgram::measure(int part, double* values) const
 {
     const FlagScene& s = *flagScene;
-    const FlagMeasures m =
-        part == Springs ? measureSpringFlag(*s.flagB, *s.springSystem) : measureLinkFlag(*s.flagA, *s.verletSystem);
+    FlagMeasures m{};
+    if (part == Springs) {
+        m = measureSpringFlag(*s.flagB, *s.springSystem);
+    } else if (part == Xpbd && s.xpbdSystem) {
+        m = measureXpbdFlag(*s.flagC, *s.xpbdSystem);
+    } else {
+        m = measureLinkFlag(*s.flagA, *s.verletSystem);
+    }
     values[0] = m.stretchMax;
     values[1] = m.stretchMean;
     values[2] = m.cornerZ;
     values[3] = m.kinetic;
     values[4] = m.potential;
-    if (part == Springs) {
+    if (part != Links) {
         values[5] = m.elastic;
     }
 }
@@ -138,9 +296,8 @@ const ProgramView& FlagProgram::view() const { return flagProgramView; }
 
 ClockSettings FlagProgram::clockSettings() const
 {
-    // One Verlet step per clock step.
     return ClockSettings{current.clockStepsPerSecond, current.maxStepsPerCall, current.timeScale,
-                         flagScene->verletSystem->timeStep};
+                         1.0 / static_cast<double>(flagClockStepsPerSimulatedSecond)};
 }
 
 void FlagProgram::rebuild()
@@ -156,16 +313,24 @@ std::size_t positionsSize(const ParticleSystem& system) { return system.particle
 
 }  // namespace
 
-// The state: step count and camera target; the settings in force (wind
-// factor and wind, passes, stiffness), from which the solvers' wind, passes
-// and spring stiffnesses follow; flag A's positions and the Verlet solver's
-// previous positions; flag B's positions and the spring solver's velocities.
-// Forces and the relaxation's scratch arrays are rewritten by every step.
+// The state: step count and camera target; the settings in force that do
+// not shape the scene (wind factor and wind, passes, stiffness, compliance,
+// substeps, iterations), from which the solvers' wind, passes, spring
+// stiffnesses and XPBD parameters follow; flag A's positions and the Verlet
+// solver's previous positions; flag B's positions and the spring solver's
+// velocities; flag C's positions and the XPBD solver's previous positions,
+// if it is there. Forces, the relaxation's scratch arrays and the XPBD
+// multipliers are rewritten by every step.
 std::size_t FlagProgram::stateSize() const
 {
     const FlagScene& s = *flagScene;
-    return baseStateSize + sizeof(double) + sizeof(Vector3) + sizeof(int) + sizeof(double) + 2 * positionsSize(*s.verletSystem) +
-           2 * positionsSize(*s.springSystem);
+    std::size_t size = baseStateSize + sizeof(double) + sizeof(Vector3) + sizeof(int) + sizeof(double) +
+                       sizeof(double) + 2 * sizeof(int) + 2 * positionsSize(*s.verletSystem) +
+                       2 * positionsSize(*s.springSystem);
+    if (s.xpbdSystem) {
+        size += 2 * positionsSize(*s.xpbdSystem);
+    }
+    return size;
 }
 
 void FlagProgram::saveState(unsigned char* storage) const
@@ -177,6 +342,9 @@ void FlagProgram::saveState(unsigned char* storage) const
     p = put(p, current.wind);
     p = put(p, current.verletRelaxationPasses);
     p = put(p, current.springStiffness);
+    p = put(p, current.xpbdCompliance);
+    p = put(p, current.xpbdSubsteps);
+    p = put(p, current.xpbdIterations);
     for (const Particle* particle : s.verletSystem->particles) {
         p = put(p, particle->position);
     }
@@ -189,6 +357,14 @@ void FlagProgram::saveState(unsigned char* storage) const
     for (const Vector3& v : s.springSystem->velocities) {
         p = put(p, v);
     }
+    if (s.xpbdSystem) {
+        for (const Particle* particle : s.xpbdSystem->particles) {
+            p = put(p, particle->position);
+        }
+        for (const Vector3& v : s.xpbdSystem->previousPositions) {
+            p = put(p, v);
+        }
+    }
 }
 
 void FlagProgram::restoreState(const unsigned char* storage)
@@ -200,9 +376,13 @@ void FlagProgram::restoreState(const unsigned char* storage)
     p = get(p, current.wind);
     p = get(p, current.verletRelaxationPasses);
     p = get(p, stiffness);
+    p = get(p, current.xpbdCompliance);
+    p = get(p, current.xpbdSubsteps);
+    p = get(p, current.xpbdIterations);
     FlagScene& s = *flagScene;
     s.setWind(current.wind);
     s.verletSystem->relaxationPasses = current.verletRelaxationPasses;
+    s.setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
     // The springs always hold what the stiffness in force gives them.
     if (stiffness != current.springStiffness) {
         applySetting(Stiffness, stiffness);
@@ -218,5 +398,13 @@ void FlagProgram::restoreState(const unsigned char* storage)
     }
     for (Vector3& v : s.springSystem->velocities) {
         p = get(p, v);
+    }
+    if (s.xpbdSystem) {
+        for (Particle* particle : s.xpbdSystem->particles) {
+            p = get(p, particle->position);
+        }
+        for (Vector3& v : s.xpbdSystem->previousPositions) {
+            p = get(p, v);
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "FlagProgram.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 namespace {
 
@@ -56,6 +57,34 @@ TEST(FlagMetrics, AStretchedEdgeAndItsSpringEnergy)
     EXPECT_EQ(springs.elastic, elastic);
     EXPECT_NEAR(springs.elastic, 0.5 * 500.0 * 0.01 * 0.01, 0.5 * 600.0 * 0.01 * 0.01);
     EXPECT_EQ(links.elastic, 0.0) << "rigid links hold no energy";
+}
+
+TEST(FlagMetrics, TheXpbdFlagsComplianceEnergy)
+{
+    FlagSettings settings = flagProgramSettings;
+    settings.xpbd = true;
+    settings.xpbdCompliance = 0.004;
+    FlagProgram program(settings);
+    FlagScene& s = program.scene();
+    const double cell = s.flagC->at(12, 20).position.x - s.flagC->at(12, 19).position.x;
+    s.flagC->at(12, 20).position.x += 0.01;
+    const FlagMeasures m = measureXpbdFlag(*s.flagC, *s.xpbdSystem);
+    EXPECT_NEAR(m.stretchMax, 0.01 / cell, 1e-12);
+    // The corner's three edges: to (12, 19) stretched by 0.01, to (11, 19)
+    // and to (11, 20) by their new lengths over the rest lengths flag A
+    // still has.
+    const Vector3& corner = s.flagC->at(12, 20).position;
+    double expected = 0.01 * 0.01 / (2.0 * 0.004);
+    for (const int column : {19, 20}) {
+        const double rest = s.flagA->at(12, 20).position.distanceTo(s.flagA->at(11, column).position);
+        const double c = corner.distanceTo(s.flagC->at(11, column).position) - rest;
+        expected += c * c / (2.0 * 0.004);
+    }
+    EXPECT_NEAR(m.elastic, expected, 1e-6 * expected);
+    EXPECT_EQ(m.elastic, s.xpbdSystem->elasticEnergy());
+
+    ASSERT_TRUE(program.apply(0, ProgramInput{ProgramInput::Kind::Setting, FlagProgram::Compliance, 0.0}));
+    EXPECT_EQ(measureXpbdFlag(*s.flagC, *s.xpbdSystem).elastic, 0.0) << "rigid links hold no energy";
 }
 
 TEST(FlagMetrics, AFallingFlagsKineticEnergy)

@@ -13,6 +13,7 @@
 #include "ProgramState.h"
 #include "SpringSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 namespace {
 
@@ -61,6 +62,39 @@ TEST(FlagProgram, SettingValuesFromText)
         {"stiffness", "inf", false, 0.0},
         {"stiffness", "nan", false, 0.0},
         {"gravity", "9.81", false, 0.0},
+        {"xpbd", "1", true, 1.0},
+        {"xpbd", "0", true, 0.0},
+        {"xpbd", "0.5", false, 0.0},
+        {"xpbd", "2", false, 0.0},
+        {"compliance", "0", true, 0.0},
+        {"compliance", "1e-6", true, 1e-6},
+        {"compliance", "0.002", true, 0.002},
+        {"compliance", "-1e-6", false, 0.0},
+        {"compliance", "1.5", false, 0.0},
+        {"substeps", "55", true, 55.0},
+        {"substeps", "0", false, 0.0},
+        {"substeps", "1.5", false, 0.0},
+        {"iterations", "200", true, 200.0},
+        {"iterations", "201", false, 0.0},
+        // A rate is a whole number of steps per 0.01 s clock step.
+        {"verlet-rate", "300", true, 300.0},
+        {"spring-rate", "1000", true, 1000.0},
+        {"xpbd-rate", "100", true, 100.0},
+        {"verlet-rate", "50", false, 0.0},
+        {"spring-rate", "250", false, 0.0},
+        {"xpbd-rate", "100.5", false, 0.0},
+        {"xpbd-rate", "20100", false, 0.0},
+        {"cells", "40x24", true, 40024.0},
+        {"cells", "1x1", true, 1001.0},
+        {"cells", "200x200", true, 200200.0},
+        {"cells", "201x5", false, 0.0},
+        {"cells", "0x5", false, 0.0},
+        {"cells", "40x", false, 0.0},
+        {"cells", "x24", false, 0.0},
+        {"cells", "40*24", false, 0.0},
+        {"cells", "40x24x2", false, 0.0},
+        {"cells", "40024", false, 0.0},
+        {"cells", "0040x24", false, 0.0},
     };
     for (const Case& c : cases) {
         ProgramInput input{ProgramInput::Kind::Key, -7, -7.0};
@@ -152,6 +186,164 @@ TEST(FlagProgram, PartsStepAloneAsTheWholeStepsThem)
     EXPECT_EQ(whole.cameraTarget()[2], 0.0f);
 }
 
+FlagSettings withThirdFlag()
+{
+    FlagSettings s = flagProgramSettings;
+    s.xpbd = true;
+    return s;
+}
+
+// The bits of one part's particles.
+std::vector<std::uint64_t> partBits(const Program& program, int part)
+{
+    std::vector<std::uint64_t> bits;
+    appendParticleBits(program.partSystem(part), bits);
+    return bits;
+}
+
+TEST(FlagProgram, TheThirdFlagComesAndGoesWithARebuildAndLeavesTheOthersAlone)
+{
+    const FlagProgram plain;
+    EXPECT_EQ(plain.partCount(), 2) << "off by default";
+    EXPECT_EQ(plain.scene().xpbdSystem, nullptr);
+
+    FlagProgram program;
+    steps(program, 7);
+    ASSERT_TRUE(program.apply(7, setting(program, "xpbd", "1")));
+    EXPECT_EQ(program.stepCount(), 0) << "the switch starts again at step 0";
+    ASSERT_EQ(program.partCount(), 3);
+    EXPECT_EQ(std::string(program.partName(FlagProgram::Xpbd)), "xpbd");
+    const XpbdSystem& xpbd = *program.scene().xpbdSystem;
+    EXPECT_EQ(xpbd.particles.size(), 273u);
+    EXPECT_EQ(xpbd.links.size(), 992u);
+    EXPECT_EQ(xpbd.substeps, 5);
+    EXPECT_EQ(xpbd.iterations, 11);
+    EXPECT_EQ(xpbd.compliance, 0.002);
+    expectVector(program.scene().flagC->at(0, 0).position, 4.0, 0.0, 2.5);
+    const Vector3 wind = program.scene().verletSystem->wind;
+    expectVector(xpbd.wind, wind.x, wind.y, wind.z);
+
+    // Flags A and B move as without it; the whole steps the third flag as
+    // the part alone does.
+    FlagProgram alone(withThirdFlag());
+    FlagProgram reference;
+    steps(program, 30);
+    steps(reference, 30);
+    for (int k = 0; k < 30; ++k) {
+        alone.clockStep(FlagProgram::Xpbd);
+    }
+    EXPECT_EQ(partBits(program, FlagProgram::Links), partBits(reference, FlagProgram::Links));
+    EXPECT_EQ(partBits(program, FlagProgram::Springs), partBits(reference, FlagProgram::Springs));
+    EXPECT_EQ(partBits(program, FlagProgram::Xpbd), partBits(alone, FlagProgram::Xpbd));
+
+    // Off again: the program's scene and bits from step 0.
+    ASSERT_TRUE(program.apply(30, setting(program, "xpbd", "0")));
+    EXPECT_EQ(program.partCount(), 2);
+    steps(program, 30);
+    EXPECT_EQ(programBits(program), programBits(reference));
+}
+
+TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
+{
+    FlagProgram program(withThirdFlag());
+    steps(program, 4);
+    ASSERT_TRUE(program.apply(4, setting(program, "compliance", "1e-5")));
+    ASSERT_TRUE(program.apply(4, setting(program, "substeps", "11")));
+    ASSERT_TRUE(program.apply(4, setting(program, "iterations", "5")));
+    EXPECT_EQ(program.stepCount(), 4) << "these do not shape the scene";
+    auto check = [](const FlagProgram& p) {
+        const XpbdSystem& x = *p.scene().xpbdSystem;
+        EXPECT_EQ(x.compliance, 1e-5);
+        EXPECT_EQ(x.substeps, 11);
+        EXPECT_EQ(x.iterations, 5);
+        EXPECT_EQ(p.settingValue(FlagProgram::Compliance), 1e-5);
+        EXPECT_EQ(p.settingValue(FlagProgram::Substeps), 11.0);
+        EXPECT_EQ(p.settingValue(FlagProgram::Iterations), 5.0);
+    };
+    check(program);
+    program.rebuild();
+    check(program);
+    // Also when the third flag is switched off and on again.
+    ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "0")));
+    ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "1")));
+    check(program);
+}
+
+TEST(FlagProgram, RatesAreSolverStepsPerClockStep)
+{
+    FlagProgram program(withThirdFlag());
+    ASSERT_TRUE(program.apply(0, setting(program, "verlet-rate", "200")));
+    ASSERT_TRUE(program.apply(0, setting(program, "spring-rate", "2000")));
+    ASSERT_TRUE(program.apply(0, setting(program, "xpbd-rate", "300")));
+    EXPECT_TRUE(program.settingShapesScene(FlagProgram::XpbdRate));
+    EXPECT_FALSE(program.settingShapesScene(FlagProgram::Compliance));
+    EXPECT_EQ(program.settingValue(FlagProgram::XpbdRate), 300.0);
+    EXPECT_EQ(program.clockSettings().stepSeconds, 0.01) << "the clock step stays 0.01 s";
+
+    // The same motion as the solvers stepped by hand at those rates.
+    FlagSettings s = withThirdFlag();
+    s.verletStepsPerSecond = 200;
+    s.springStepsPerSecond = 2000;
+    s.xpbdStepsPerSecond = 300;
+    FlagScene scene(s);
+    EXPECT_EQ(program.partSystem(FlagProgram::Xpbd).timeStep, scene.xpbdSystem->timeStep);
+    steps(program, 5);
+    for (int k = 0; k < 5; ++k) {
+        for (int j = 0; j < 2; ++j) {
+            scene.verletSystem->step();
+        }
+        for (int j = 0; j < 20; ++j) {
+            scene.springSystem->step();
+        }
+        for (int j = 0; j < 3; ++j) {
+            scene.xpbdSystem->step();
+        }
+    }
+    const std::vector<const ParticleSystem*> solvers = {scene.verletSystem.get(), scene.springSystem.get(),
+                                                        scene.xpbdSystem.get()};
+    for (int part = 0; part < 3; ++part) {
+        std::vector<std::uint64_t> expected;
+        appendParticleBits(*solvers[static_cast<std::size_t>(part)], expected);
+        EXPECT_EQ(partBits(program, part), expected) << program.partName(part);
+    }
+}
+
+TEST(FlagProgram, CellsKeepTheClothsSizeAndTotalMass)
+{
+    auto extentAndMass = [](const Flag& f, double& across, double& down, double& mass) {
+        across = f.at(0, f.columns - 1).position.x - f.at(0, 0).position.x;
+        down = f.at(0, 0).position.z - f.at(f.rows - 1, 0).position.z;
+        mass = 0.0;
+        for (const Particle& p : f.particles) {
+            mass += p.mass;
+        }
+    };
+    const FlagProgram plain;
+    double across0 = 0.0, down0 = 0.0, mass0 = 0.0;
+    extentAndMass(*plain.scene().flagA, across0, down0, mass0);
+
+    FlagProgram program(withThirdFlag());
+    for (const char* cells : {"80x48", "10x6", "20x12"}) {
+        steps(program, 2);
+        ASSERT_TRUE(program.apply(program.stepCount(), setting(program, "cells", cells))) << cells;
+        EXPECT_EQ(program.stepCount(), 0);
+        const FlagScene& s = program.scene();
+        for (const Flag* f : {s.flagA.get(), s.flagB.get(), s.flagC.get()}) {
+            double across = 0.0, down = 0.0, mass = 0.0;
+            extentAndMass(*f, across, down, mass);
+            EXPECT_NEAR(across, across0, 1e-12) << cells;
+            EXPECT_NEAR(down, down0, 1e-12) << cells;
+            EXPECT_NEAR(mass, mass0, 1e-12) << cells;
+        }
+    }
+    // The program's own cells: its own cloth, bit for bit.
+    steps(program, 10);
+    FlagProgram reference(withThirdFlag());
+    steps(reference, 10);
+    EXPECT_EQ(programBits(program), programBits(reference));
+    EXPECT_EQ(program.scene().flagA->particles.size(), 273u);
+}
+
 TEST(FlagProgram, SavedStateGivesTheSameBitsAsTheRunItCameFrom)
 {
     FlagProgram run;
@@ -179,6 +371,27 @@ TEST(FlagProgram, SavedStateGivesTheSameBitsAsTheRunItCameFrom)
     run.saveState(again.data());
     replay.saveState(fromReplay.data());
     EXPECT_EQ(again, fromReplay);
+}
+
+TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
+{
+    FlagProgram run(withThirdFlag());
+    steps(run, 30);
+    ASSERT_TRUE(run.apply(30, setting(run, "compliance", "1e-4")));
+    ASSERT_TRUE(run.apply(30, setting(run, "iterations", "20")));
+    steps(run, 10);
+    std::vector<unsigned char> saved(run.stateSize());
+    run.saveState(saved.data());
+    EXPECT_EQ(saved.size(), FlagProgram().stateSize() + 2 * 273 * sizeof(Vector3)) << "positions and previous ones";
+    steps(run, 40);
+
+    FlagProgram replay(withThirdFlag());
+    steps(replay, 3);
+    replay.restoreState(saved.data());
+    EXPECT_EQ(replay.scene().xpbdSystem->compliance, 1e-4);
+    EXPECT_EQ(replay.scene().xpbdSystem->iterations, 20);
+    steps(replay, 40);
+    EXPECT_EQ(programBits(replay), programBits(run));
 }
 
 }  // namespace
