@@ -17,12 +17,20 @@ struct SceneInfo {
     int clockStepsPerSecond;  // what the program's step clock asks for
     bool usesTerrain;         // the glider program; the others take none
     int part;                 // Program::allParts or one part
+    bool thirdFlag;           // the flag program with its XPBD flag
 };
 
 // The scenes that can be built by name, in benchmark order.
 extern const std::vector<SceneInfo> sceneTable;
 
 const SceneInfo* findScene(const std::string& name);
+
+// "flag-links, flag-springs, ... or glider", for a message.
+std::string sceneNames();
+
+// Whether --set NAME may be given for the scene: everything its program
+// takes, except what would take away the part the scene steps.
+bool sceneTakesSetting(const SceneInfo& info, const std::string& name);
 
 // Builds the scene's program, prepared. The terrain is used by the glider
 // only and must outlive the program; it is never owned by it.

@@ -15,12 +15,15 @@ void applyDueInputs(Program& program, const InputSchedule& inputs, size_t& next)
     }
 }
 
-// Steps to `last`, calling shown(step) at step 0 and after every clock step.
-template <typename Shown>
-bool runShowing(Program& program, int part, long long last, const InputSchedule& inputs, Shown shown)
+// Steps to `last`, calling start() once the inputs of step 0 are applied
+// (a setting that shapes the scene has rebuilt it by then), and shown(step)
+// at step 0 and after every clock step.
+template <typename Start, typename Shown>
+bool runShowing(Program& program, int part, long long last, const InputSchedule& inputs, Start start, Shown shown)
 {
     size_t next = 0;
     applyDueInputs(program, inputs, next);
+    start();
     if (!shown(0LL)) {
         return false;
     }
@@ -39,11 +42,12 @@ bool runShowing(Program& program, int part, long long last, const InputSchedule&
 bool writeTrace(Program& program, int part, long long steps, long long every, std::FILE* out,
                 const InputSchedule& inputs)
 {
-    const std::vector<const ParticleSystem*> systems = program.tracedSystems(part);
+    std::vector<const ParticleSystem*> systems;
     std::fputs(traceHeader, out);
     // Stop at the last printed step: later steps would change nothing shown.
     const long long last = steps - steps % every;
-    const bool written = runShowing(program, part, last, inputs, [&](long long s) {
+    const auto start = [&] { systems = program.tracedSystems(part); };
+    const bool written = runShowing(program, part, last, inputs, start, [&](long long s) {
         if (s % every == 0) {
             writeTraceStep(systems, s, out);
         }
@@ -55,9 +59,9 @@ bool writeTrace(Program& program, int part, long long steps, long long every, st
 bool writeMetrics(Program& program, int part, long long steps, long long every, long long from, std::FILE* out,
                   const InputSchedule& inputs)
 {
-    writeMetricsHeader(program, part, out);
     const long long last = steps - steps % every;
-    const bool written = runShowing(program, part, last, inputs, [&](long long s) {
+    const auto start = [&] { writeMetricsHeader(program, part, out); };
+    const bool written = runShowing(program, part, last, inputs, start, [&](long long s) {
         if (s >= from && s % every == 0) {
             writeMetricsRow(program, part, out);
         }
@@ -68,5 +72,5 @@ bool writeMetrics(Program& program, int part, long long steps, long long every, 
 
 void runClockSteps(Program& program, int part, long long steps, const InputSchedule& inputs)
 {
-    runShowing(program, part, steps, inputs, [](long long) { return true; });
+    runShowing(program, part, steps, inputs, [] {}, [](long long) { return true; });
 }

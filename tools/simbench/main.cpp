@@ -38,8 +38,9 @@ const char* const usageText =
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
     "step (default 1) up to STEPS. SCENE is flag-links (flag A alone),\n"
-    "flag-springs (flag B alone), flag (the flag program: flag A's particles,\n"
-    "then flag B's, numbered on) or glider.\n"
+    "flag-springs (flag B alone), flag-xpbd (flag C, the XPBD flag, alone, at\n"
+    "its pole x = 4), flag (the flag program: flag A's particles, then flag B's,\n"
+    "then with xpbd=1 flag C's, numbered on) or glider.\n"
     "The glider flies over the grayscale JPEG that --terrain names, loaded as\n"
     "the glider program loads terrain.jpg, or else over the generated terrain.\n"
     "--keys LIST steers the glider as its arrow keys and F1 do. LIST is\n"
@@ -48,9 +49,15 @@ const char* const usageText =
     "the first step), e.g. --keys 0:DDDD,150:L.\n"
     "--set [STEP:]NAME=VALUE moves a setting of the scene's program before clock\n"
     "step STEP (default 0), as the page's control of that id does: flag scenes\n"
-    "have wind (factor on (9, 0.5, 0.2), 0 to 3), passes (1 to 200) and\n"
-    "stiffness (N/m, 50 to 2000). --set may be given more than once; inputs of\n"
-    "one step apply in the order of the command line.\n"
+    "have wind (factor on (9, 0.5, 0.2), 0 to 3), passes (1 to 200),\n"
+    "stiffness (N/m, 50 to 2000), xpbd (1 adds flag C, 0 takes it away),\n"
+    "compliance (flag C's, m/N, 0 = rigid, to 1), substeps (1 to 100) and\n"
+    "iterations (1 to 200) of flag C's solver, verlet-rate, spring-rate and\n"
+    "xpbd-rate (a solver's steps per simulated second, a whole number per 0.01 s\n"
+    "clock step: 100, 200, ... 20000) and cells (CxR, 1 to 200 each: every\n"
+    "flag's cells, the same size and total mass). xpbd, the rates and cells\n"
+    "shape the scene and are taken before step 0 only. --set may be given more\n"
+    "than once; inputs of one step apply in the order of the command line.\n"
     "metrics prints step,time and the measurements of each flag or of the\n"
     "flight at every EVERY-th step (default 1) from F (default 0) to STEPS.\n"
     "hash prints the run hash after STEPS clock steps: FNV-1a 64 of the bytes of\n"
@@ -214,8 +221,8 @@ std::string settingNames(const Program& program)
 // The command line's inputs for the built program, sorted by step; false
 // (with the reason printed) for a setting it does not have or a value it
 // refuses.
-bool resolveInputs(const Program& program, const std::string& programName, std::vector<PendingInput> pending,
-                   InputSchedule& inputs)
+bool resolveInputs(const Program& program, const SceneInfo& info, const std::string& programName,
+                   std::vector<PendingInput> pending, InputSchedule& inputs)
 {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingInput& a, const PendingInput& b) { return a.step < b.step; });
@@ -230,6 +237,14 @@ bool resolveInputs(const Program& program, const std::string& programName, std::
             return false;
         } else if (!program.parseSetting(p.setting.c_str(), p.value.c_str(), input)) {
             usageError("--set: '" + p.value + "' is not a value " + p.setting + " takes");
+            return false;
+        } else if (p.step != 0 && program.settingShapesScene(input.id)) {
+            // Applied later it would start the run again at step 0.
+            usageError("--set: " + p.setting + " shapes the scene and can only be set before step 0, got step " +
+                       std::to_string(p.step));
+            return false;
+        } else if (!sceneTakesSetting(info, p.setting)) {
+            usageError("--set: the " + std::string(info.name) + " scene has no setting '" + p.setting + "'");
             return false;
         }
         inputs.push_back(ScheduledInput{p.step, input});
@@ -380,7 +395,7 @@ int main(int argc, char** argv)
     }
     const SceneInfo* info = findScene(positional[1]);
     if (!info) {
-        return usageError("unknown scene '" + positional[1] + "' (flag-links, flag-springs, flag or glider)");
+        return usageError("unknown scene '" + positional[1] + "' (" + sceneNames() + ")");
     }
     long long steps = 0;
     long long every = 1;
@@ -442,7 +457,7 @@ int main(int argc, char** argv)
     setBinaryStandardOutput();
     std::unique_ptr<Program> program = buildProgram(*info, terrain.get());
     InputSchedule inputs;
-    if (!resolveInputs(*program, info->usesTerrain ? "glider" : "flag", pending, inputs)) {
+    if (!resolveInputs(*program, *info, info->usesTerrain ? "glider" : "flag", pending, inputs)) {
         return exitUsage;
     }
     if (hash) {

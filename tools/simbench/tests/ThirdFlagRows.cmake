@@ -1,0 +1,36 @@
+# The third flag's rows of the flag scene with the switch on, renumbered from
+# 0, are the flag-xpbd scene's rows: the same cloth at the same pole, so
+# every printed digit agrees.
+#   -DSIMBENCH=path [-DEMULATOR="program args"] -DSTEPS=n -DEVERY=n -DFIRST=546
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${runner} "${SIMBENCH}" trace flag ${STEPS} ${EVERY} --set xpbd=1
+    OUTPUT_VARIABLE all ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench trace flag --set xpbd=1 exited with ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${runner} "${SIMBENCH}" trace flag-xpbd ${STEPS} ${EVERY}
+    OUTPUT_VARIABLE alone ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench trace flag-xpbd exited with ${rc}: ${err}")
+endif()
+string(REGEX REPLACE "\n$" "" all "${all}")
+string(REPLACE "\n" ";" lines "${all}")
+list(POP_FRONT lines header)
+set(renumbered "${header}\n")
+set(third 0)
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([0-9]+),([0-9]+),(.*)$")
+        message(FATAL_ERROR "bad line: ${line}")
+    endif()
+    if(CMAKE_MATCH_2 GREATER_EQUAL FIRST)
+        math(EXPR particle "${CMAKE_MATCH_2} - ${FIRST}")
+        string(APPEND renumbered "${CMAKE_MATCH_1},${particle},${CMAKE_MATCH_3}\n")
+        math(EXPR third "${third} + 1")
+    endif()
+endforeach()
+if(third EQUAL 0)
+    message(FATAL_ERROR "no particle numbered ${FIRST} or above in the flag scene with the third flag")
+endif()
+if(NOT renumbered STREQUAL alone)
+    message(FATAL_ERROR "the third flag's rows differ from flag-xpbd's")
+endif()
