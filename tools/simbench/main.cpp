@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Benchmark.h"
+#include "FlagExperiments.h"
 #include "Files.h"
 #include "Scenes.h"
 #include "RelaxationWidth.h"
@@ -21,6 +22,7 @@
 #include "Terrain.h"
 #include "Trace.h"
 #include "TraceRows.h"
+#include "Ticks.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ const char* const usageText =
     "                        [--lanes N]\n"
     "       simbench hash SCENE STEPS [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
     "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
+    "       simbench experiment NAME [--reduced] [--timing]\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
@@ -65,6 +68,11 @@ const char* const usageText =
     "hexadecimal digits (what the pages' particleDemo.hash() gives).\n"
     "status prints the glider's status line as the program shows it after\n"
     "STEPS clock steps.\n"
+    "experiment runs one of the flag's experiments and prints its CSV: one row\n"
+    "of simulated quantities per run, the same bytes on every system. NAME is\n"
+    "iterations, step-rate, small-steps, stiffness-limit or resolution;\n"
+    "--reduced runs its short version; --timing prints each run's cost per\n"
+    "0.01 s clock step to standard error as CSV.\n"
     "The solvers' vector width is the fastest that a short measurement at\n"
     "start-up finds; --lanes forces one (1 = plain scalar code, 2, 4, 8, at\n"
     "most the processor's widest): every width gives the same trace, bit for bit.\n";
@@ -285,6 +293,37 @@ std::unique_ptr<Terrain> buildTerrain(const char* fileName)
     return terrain;
 }
 
+// Runs an experiment a run at a time, its CSV to standard output and, with
+// timing, each run's cost per clock step to standard error.
+int runExperiment(const std::string& name, bool reduced, bool timing)
+{
+    if (!FlagExperiment::exists(name)) {
+        std::string names;
+        for (int k = 0; FlagExperiment::name(k); ++k) {
+            names += (k == 0 ? "" : ", ") + std::string(FlagExperiment::name(k));
+        }
+        return usageError("unknown experiment '" + name + "' (" + names + ")");
+    }
+    setBinaryStandardOutput();
+    FlagExperiment experiment(name, reduced);
+    if (timing) {
+        std::fputs("method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step\n", stderr);
+    }
+    for (const FlagExperiment::Run& run : experiment.runs()) {
+        const std::uint64_t start = nanosecondCount();
+        // One run per call: a slice ends with its run.
+        experiment.advance(LLONG_MAX / 2);
+        const std::uint64_t end = nanosecondCount();
+        if (timing) {
+            const double clockSteps = experiment.results().back().clockSteps;
+            std::fprintf(stderr, "%s,%.3f\n", flagExperimentRunKey(run).c_str(),
+                         static_cast<double>(end - start) * 1e-3 / clockSteps);
+        }
+    }
+    std::fputs(experiment.csv().c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -296,6 +335,8 @@ int main(int argc, char** argv)
     std::string stepsText;
     std::string lanesText;
     std::string fromText;
+    bool reduced = false;
+    bool timing = false;
     // --keys and --set in the order given.
     std::vector<std::pair<bool, std::string>> inputTexts;
     for (int i = 1; i < argc; ++i) {
@@ -324,6 +365,10 @@ int main(int argc, char** argv)
             inputTexts.emplace_back(false, argv[++i]);
         } else if (arg == "--from") {
             fromText = argv[++i];
+        } else if (arg == "--reduced") {
+            reduced = true;
+        } else if (arg == "--timing") {
+            timing = true;
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return usageError("unknown option '" + arg + "'");
         } else {
@@ -370,6 +415,19 @@ int main(int argc, char** argv)
         return std::ferror(stdout) ? exitFailure : 0;
     }
 
+    if (positional[0] == "experiment") {
+        if (csv || !repeatsText.empty() || !stepsText.empty() || !inputTexts.empty() || !fromText.empty() ||
+            terrainFile) {
+            return usageError("experiment takes --reduced and --timing only");
+        }
+        if (positional.size() != 2) {
+            return usageError("experiment needs NAME");
+        }
+        return runExperiment(positional[1], reduced, timing);
+    }
+    if (reduced || timing) {
+        return usageError("--reduced and --timing apply to experiment only");
+    }
     const bool status = positional[0] == "status";
     const bool metrics = positional[0] == "metrics";
     const bool hash = positional[0] == "hash";

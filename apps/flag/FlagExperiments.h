@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlagScene.h"
+
+// Experiments that set the flag's three cloth methods side by side: each is
+// a list of runs, one flag on one solver in the program's wind for a few
+// simulated seconds, and gives one CSV row of simulated quantities per run,
+// the same bytes on every target. Runs advance in slices of clock steps so
+// that a page can run an experiment without blocking; simbench runs them
+// whole.
+//
+//   iterations       stretch against the passes or iterations per step
+//   step-rate        stretch against the solvers' steps per second
+//   small-steps      55 constraint solves per 0.01 s split into substeps
+//   stiffness-limit  the spring flag bounded or not, against XPBD at the
+//                    matching compliance, per step rate and stiffness
+//   resolution       the same cloth at three cell counts
+//
+// The reduced size of each is a few cases over a short run, for the tests
+// and the page.
+class FlagExperiment {
+public:
+    enum class Method { Verlet, Springs, Xpbd };
+
+    // One run: which flag, built how, for how long.
+    struct Run {
+        Method method;
+        FlagSettings settings;
+        double seconds;
+        // The steps per second of the run's solver: its whole steps over
+        // `seconds`, measured about every 0.01 s of simulated time.
+        int rate;
+        double stiffness;  // springs, and the XPBD run it is matched with; 0: none
+    };
+
+    // What a run gives.
+    struct Result {
+        bool bounded;               // finite and within 10 m of the pole throughout
+        double stretchMean;         // at the end of the run
+        double stretchMax;          // at the end of the run
+        double stretchMaxPeak;      // largest stretch_max over the run's last second
+        double cornerStretchPeak;   // largest stretch of the pole-top corner's edges over the run
+        double clockSteps;          // 0.01 s clock steps the run covers
+    };
+
+    // The experiments' names, in order; null past the last.
+    static const char* name(int k);
+    static bool exists(const std::string& name);
+
+    FlagExperiment(const std::string& name, bool reduced);
+
+    const std::vector<Run>& runs() const { return plan; }
+    // The CSV header and the rows of the runs finished so far.
+    const std::string& csv() const { return text; }
+
+    // Advances by at most `clockSteps` clock steps of the current run (a run
+    // finishes within the slice that reaches its end); false once every run
+    // is done.
+    bool advance(long long clockSteps);
+    bool done() const { return current >= plan.size(); }
+    // Clock steps done over clock steps in all, 0 to 1.
+    double progress() const;
+
+    // The finished runs' results, in run order.
+    const std::vector<Result>& results() const { return finished; }
+
+private:
+    void start();
+    void finish();
+
+    std::vector<Run> plan;
+    std::vector<Result> finished;
+    std::string text;
+    std::size_t current = 0;
+    double stepsDone = 0.0;
+    double stepsInAll = 0.0;
+    // The run in progress.
+    std::unique_ptr<FlagScene> scene;
+    long long solverStep = 0;
+    long long solverSteps = 0;
+    int sampleEvery = 1;
+    Result result{};
+    std::vector<int> cornerEdges;
+};
+
+// Writes a run's CSV fields that say what it was (method, compliance,
+// substeps, iterations, rate, stiffness, cells, seconds), for a timing table
+// keyed like the CSV.
+std::string flagExperimentRunKey(const FlagExperiment::Run& run);
