@@ -191,7 +191,8 @@ const char* methodName(Method m)
 }
 
 const char* const csvHeader = "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,bounded,"
-                              "stretch_mean,stretch_max,stretch_max_peak,corner_stretch_peak\n";
+                              "stretch_mean,stretch_max,stretch_mean_avg,stretch_max_avg,stretch_max_peak,"
+                              "corner_stretch_peak\n";
 
 }  // namespace
 
@@ -256,6 +257,7 @@ void FlagExperiment::start()
     result.stretchMaxPeak = -1.0;
     result.cornerStretchPeak = -1.0;
     result.clockSteps = run.seconds * flagClockStepsPerSimulatedSecond;
+    lastSecondSamples = 0;
     cornerEdges.clear();
     const Particle* corner = &flagOf(*scene, run.method).at(0, 0);
     int k = 0;
@@ -322,6 +324,9 @@ bool FlagExperiment::advance(long long clockSteps)
             result.cornerStretchPeak = std::fmax(result.cornerStretchPeak, cornerLargest);
             if (solverStep > lastSecondFrom) {
                 result.stretchMaxPeak = std::fmax(result.stretchMaxPeak, largest);
+                result.stretchMeanAverage += result.stretchMean;
+                result.stretchMaxAverage += largest;
+                lastSecondSamples += 1;
             }
             if (!bounded) {
                 // Nothing more to learn once the cloth has flown apart.
@@ -351,17 +356,25 @@ void FlagExperiment::finish()
         stepsDone += plan[k].seconds * flagClockStepsPerSimulatedSecond;
     }
     text += flagExperimentRunKey(run);
+    if (lastSecondSamples > 0) {
+        result.stretchMeanAverage /= static_cast<double>(lastSecondSamples);
+        result.stretchMaxAverage /= static_cast<double>(lastSecondSamples);
+    }
     text += result.bounded ? ",1," : ",0,";
     if (result.bounded) {
         appendNumber(text, result.stretchMean);
         text += ',';
         appendNumber(text, result.stretchMax);
         text += ',';
+        appendNumber(text, result.stretchMeanAverage);
+        text += ',';
+        appendNumber(text, result.stretchMaxAverage);
+        text += ',';
         appendNumber(text, result.stretchMaxPeak);
         text += ',';
         appendNumber(text, result.cornerStretchPeak);
     } else {
-        text += ",,,";
+        text += ",,,,,";
     }
     text += '\n';
     finished.push_back(result);

@@ -42,6 +42,8 @@ public:
         bool bounded;               // finite and within 10 m of the pole throughout
         double stretchMean;         // at the end of the run
         double stretchMax;          // at the end of the run
+        double stretchMeanAverage;  // stretch_mean averaged over the run's last second's samples
+        double stretchMaxAverage;   // stretch_max likewise
         double stretchMaxPeak;      // largest stretch_max over the run's last second
         double cornerStretchPeak;   // largest stretch of the pole-top corner's edges over the run
         double clockSteps;          // 0.01 s clock steps the run covers
@@ -85,6 +87,7 @@ private:
     int sampleEvery = 1;
     Result result{};
     std::vector<int> cornerEdges;
+    long long lastSecondSamples = 0;
 };
 
 // Writes a run's CSV fields that say what it was (method, compliance,
