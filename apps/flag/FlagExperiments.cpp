@@ -331,6 +331,7 @@ bool FlagExperiment::advance(long long clockSteps)
             if (!bounded) {
                 // Nothing more to learn once the cloth has flown apart.
                 result.bounded = false;
+                result.clockSteps = static_cast<double>(solverStep) * flagClockStepsPerSimulatedSecond / run.rate;
                 solverStep = solverSteps;
             }
         }

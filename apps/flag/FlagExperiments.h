@@ -46,7 +46,7 @@ public:
         double stretchMaxAverage;   // stretch_max likewise
         double stretchMaxPeak;      // largest stretch_max over the run's last second
         double cornerStretchPeak;   // largest stretch of the pole-top corner's edges over the run
-        double clockSteps;          // 0.01 s clock steps the run covers
+        double clockSteps;          // 0.01 s clock steps stepped (fewer if the cloth flew apart)
     };
 
     // The experiments' names, in order; null past the last.
