@@ -12,6 +12,24 @@ LitVertex litVertex(const Vector3& position, const Vector3& normal, const float 
                      {colour[0], colour[1], colour[2]}};
 }
 
+// A pole of the scenery standing at (x, poleY).
+void appendPole(const FlagScenery& s, double x, std::vector<LitVertex>& out)
+{
+    const std::vector<ShapeVertex> pole =
+        cylinderTriangles(s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
+    for (const ShapeVertex& p : pole) {
+        LitVertex v{};
+        v.position[0] = static_cast<float>(p.position[0] + x);
+        v.position[1] = static_cast<float>(p.position[1] + s.poleY);
+        v.position[2] = p.position[2];
+        for (int c = 0; c < 3; ++c) {
+            v.normal[c] = p.normal[c];
+            v.colour[c] = s.poleColour[c];
+        }
+        out.push_back(v);
+    }
+}
+
 }  // namespace
 
 std::size_t flagTriangleVertexCount(const Flag& flag)
@@ -72,20 +90,15 @@ std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings)
     for (int corner : {0, 1, 2, 0, 2, 3}) {
         ground(corner);
     }
-    const std::vector<ShapeVertex> pole =
-        cylinderTriangles(s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
     for (double x : s.poleX) {
-        for (const ShapeVertex& p : pole) {
-            LitVertex v{};
-            v.position[0] = static_cast<float>(p.position[0] + x);
-            v.position[1] = static_cast<float>(p.position[1] + s.poleY);
-            v.position[2] = p.position[2];
-            for (int c = 0; c < 3; ++c) {
-                v.normal[c] = p.normal[c];
-                v.colour[c] = s.poleColour[c];
-            }
-            out.push_back(v);
-        }
+        appendPole(s, x, out);
     }
+    return out;
+}
+
+std::vector<LitVertex> thirdPoleTriangles(const FlagSettings& settings)
+{
+    std::vector<LitVertex> out;
+    appendPole(flagScenery(settings), settings.poleCX, out);
     return out;
 }

@@ -43,3 +43,7 @@ FlagScenery flagScenery(const FlagSettings& settings);
 // The scenery as triangles in drawing order (the ground square as two
 // triangles, then flag A's pole, then flag B's): a static buffer, built once.
 std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings);
+
+// The third flag's pole at (poleCX, poleY), as the others are drawn: the
+// pages draw it while the third flag is on; the desktop has none.
+std::vector<LitVertex> thirdPoleTriangles(const FlagSettings& settings);

@@ -115,6 +115,14 @@ TEST(FlagGeometry, SceneryIsWhatTheViewSendsAndFollowsTheSettings)
         // GLU sends single precision.
         EXPECT_EQ(static_cast<float>(top[0]), static_cast<float>(settings->poleTopZ));
         EXPECT_EQ(static_cast<float>(top[1]), static_cast<float>(settings->poleTopZ));
+
+        // The pages' third pole is the same cylinder at poleCX.
+        const std::vector<LitVertex> third = thirdPoleTriangles(*settings);
+        ASSERT_EQ(third.size(), (sent.size() - 6) / 2);
+        for (const LitVertex& v : third) {
+            EXPECT_NEAR(std::hypot(v.position[0] - settings->poleCX, v.position[1] - settings->poleY), 0.03, 1e-6);
+            EXPECT_LE(v.position[2], static_cast<float>(settings->poleTopZ));
+        }
     }
 }
 
