@@ -264,8 +264,15 @@ void resetPage()
 
 bool applyPageInput(const ProgramInput& input)
 {
+    const bool shapesScene = input.kind == ProgramInput::Kind::Setting && program->settingShapesScene(input.id);
     if (!program->apply(program->stepCount(), input)) {
         return false;
+    }
+    if (shapesScene) {
+        // The program has built its scene anew with the setting: a new run
+        // at step 0, whose measurements may have other columns.
+        resetPage();
+        return true;
     }
     // The step's row is taken after its inputs.
     recordMetrics();
