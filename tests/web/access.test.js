@@ -32,7 +32,7 @@ function focused()
 // Every control of the page a keyboard should reach.
 function controlIds()
 {
-    return [...document.querySelectorAll('button, input, a')].filter((e) => !e.closest('[hidden]'))
+    return [...document.querySelectorAll('button, input, select, summary, a')].filter((e) => !e.closest('[hidden]'))
         .map((e) => e.id || e.getAttribute('href') || e.type);
 }
 
