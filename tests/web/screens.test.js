@@ -26,11 +26,14 @@ function layout()
     };
     return {
         ratio: window.devicePixelRatio,
+        // What the page may use: the window less a scroll bar, which a
+        // desktop engine draws beside a page taller than the window.
+        window: window.innerWidth,
         viewport: root.clientWidth,
         scrollWidth: root.scrollWidth,
         canvas: {left: box.left, right: box.right, width: box.width, height: box.height,
                  pixels: [canvas.width, canvas.height]},
-        controls: [...document.querySelectorAll('button, input, a')].map(rect),
+        controls: [...document.querySelectorAll('button, input, select, a')].map(rect),
     };
 }
 
@@ -48,7 +51,7 @@ h.forEachEngine('phones and screens', (engine) => {
             const l = await page.evaluate(layout);
             fs.writeFileSync(path.join(outDir, `${path.basename(name, '.html')}-${engine}-phone.png`), await page.screenshot());
             assert.equal(l.ratio, 2);
-            assert.equal(l.viewport, phone.width);
+            assert.equal(l.window, phone.width);
             assert.ok(l.scrollWidth <= l.viewport, `the page is ${l.scrollWidth} pixels wide`);
             assert.ok(l.canvas.left >= 0 && l.canvas.right <= l.viewport, `canvas from ${l.canvas.left} to ${l.canvas.right}`);
             assert.ok(l.canvas.width >= 0.9 * (phone.width - 16), `canvas ${l.canvas.width} wide`);
