@@ -45,12 +45,29 @@ void ParticleSystem::addElementForces(const std::vector<Vector3>& previous, doub
         addSpringForce(s, w);
     }
     for (const AeroTriangle& t : triangles) {
-        Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
-        u /= h * 3.0;
-        u -= wind;
-        addTriangleForce(t, u);
+        addTriangleForce(t, triangleAirVelocity(t, previous, h));
     }
 }
+
+Vector3 ParticleSystem::triangleAirVelocity(const AeroTriangle& t, const std::vector<Vector3>& previous,
+                                            double h) const
+{
+    auto displacementOf = [&previous](const Particle& p) {
+        return p.position - previous[static_cast<size_t>(p.index)];
+    };
+    Vector3 u = displacementOf(*t.a) + displacementOf(*t.b) + displacementOf(*t.c);
+    u /= h * 3.0;
+    u -= wind;
+    return u;
+}
+
+StructureEdge ParticleSystem::structureEdge(std::size_t k) const
+{
+    const Spring& s = springs[k];
+    return StructureEdge{s.a, s.b, s.restLength};
+}
+
+bool ParticleSystem::nextTriangleForce(std::size_t, Vector3&) const { return false; }
 
 void ParticleSystem::predictPositions(std::vector<Vector3>& previous, double h2)
 {

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Particle.h"
 #include "Vector3.h"
 
 class Terrain;
+
+// Two particles that an element of a solver holds at a distance: a spring or
+// a rigid link, as the solver sees it.
+struct StructureEdge {
+    const Particle* a;
+    const Particle* b;
+    double restLength;
+};
 
 // Common base of the two solvers: time step, gravity, wind, drag, optional
 // terrain, the particle and element lists and the force accumulator.
@@ -47,6 +56,15 @@ public:
     void setWind(const Vector3& w) { wind = w; }
     void setTerrain(const Terrain* t) { terrain = t; }
 
+    // Every distance element, for views of the structure: a solver's own
+    // links first (in list order), then the springs.
+    virtual std::size_t structureEdgeCount() const { return springs.size(); }
+    virtual StructureEdge structureEdge(std::size_t k) const;
+    // The force that triangle k will add to each of its corners in the next
+    // step, from the same arithmetic the step uses; false for a solver that
+    // cannot tell it before stepping.
+    virtual bool nextTriangleForce(std::size_t k, Vector3& force) const;
+
 protected:
     // Ground height under (x, y): the terrain's, or the plane z = 0.
     double groundHeight(double x, double y) const;
@@ -56,6 +74,8 @@ protected:
     // The springs' and triangles' forces from the velocities
     // (position - previous) / h.
     void addElementForces(const std::vector<Vector3>& previous, double h);
+    // A triangle's mean corner velocity relative to the air over that step.
+    Vector3 triangleAirVelocity(const AeroTriangle& t, const std::vector<Vector3>& previous, double h) const;
     // The position-Verlet prediction 2x - x_prev + h^2 f / m into `previous`,
     // which then holds the new positions; forces are left at zero.
     void predictPositions(std::vector<Vector3>& previous, double h2);
@@ -64,8 +84,10 @@ protected:
     // otherwise previous = the position before the step. Particles take the
     // new positions.
     void landAndHandOver(std::vector<Vector3>& next);
-    // Adds the drag force of one triangle, given the mean corner velocity
-    // relative to the air, to its three corners.
+    // The drag force of one triangle on each corner, given the mean corner
+    // velocity relative to the air; zero for a triangle without a surface.
+    Vector3 triangleForce(const AeroTriangle& t, const Vector3& u) const;
+    // Adds that force to the triangle's three corners.
     void addTriangleForce(const AeroTriangle& t, const Vector3& u);
     // Adds a damped spring force given the relative velocity of its ends.
     void addSpringForce(const Spring& s, const Vector3& relativeVelocity);
@@ -88,7 +110,7 @@ inline void ParticleSystem::addSpringForce(const Spring& s, const Vector3& w)
     forces[static_cast<size_t>(s.b->index)] += F;
 }
 
-inline void ParticleSystem::addTriangleForce(const AeroTriangle& t, const Vector3& u)
+inline Vector3 ParticleSystem::triangleForce(const AeroTriangle& t, const Vector3& u) const
 {
     const Vector3& pa = t.a->position;
     Vector3 n = (t.b->position - pa).cross(t.c->position - pa);
@@ -96,10 +118,16 @@ inline void ParticleSystem::addTriangleForce(const AeroTriangle& t, const Vector
     const double sign = s > 0.0 ? -1.0 : 1.0;
     const double q = n.lengthSquared();
     if (!(q > 0.0)) {
-        return;  // collinear or coincident corners: no surface, no force
+        return Vector3();  // collinear or coincident corners: no surface, no force
     }
     const double k = (dragCoefficient / q) * sign * s * s;
     n *= k;
+    return n;
+}
+
+inline void ParticleSystem::addTriangleForce(const AeroTriangle& t, const Vector3& u)
+{
+    const Vector3 n = triangleForce(t, u);
     forces[static_cast<size_t>(t.a->index)] += n;
     forces[static_cast<size_t>(t.b->index)] += n;
     forces[static_cast<size_t>(t.c->index)] += n;

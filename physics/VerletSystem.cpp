@@ -120,3 +120,20 @@ void VerletSystem::translate(const Vector3& offset)
         previousPositions[i] = particles[i]->position;
     }
 }
+
+StructureEdge VerletSystem::structureEdge(std::size_t k) const
+{
+    if (k < links.size()) {
+        const RigidLink& l = links[k];
+        return StructureEdge{l.a, l.b, l.restLength};
+    }
+    return ParticleSystem::structureEdge(k - links.size());
+}
+
+// The next step's first force evaluation reads the same previous positions.
+bool VerletSystem::nextTriangleForce(std::size_t k, Vector3& force) const
+{
+    const AeroTriangle& t = triangles[k];
+    force = triangleForce(t, triangleAirVelocity(t, previousPositions, timeStep));
+    return true;
+}

@@ -30,6 +30,9 @@ public:
     void prepare() override;
     void step() override;
     Vector3 velocityOf(const Particle& particle) const override;
+    std::size_t structureEdgeCount() const override { return links.size() + springs.size(); }
+    StructureEdge structureEdge(std::size_t k) const override;
+    bool nextTriangleForce(std::size_t k, Vector3& force) const override;
 
     // Moves every particle by offset and leaves all of them at rest.
     void translate(const Vector3& offset);

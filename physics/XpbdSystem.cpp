@@ -111,3 +111,20 @@ double XpbdSystem::elasticEnergy() const
     }
     return e;
 }
+
+StructureEdge XpbdSystem::structureEdge(std::size_t k) const
+{
+    if (k < links.size()) {
+        const RigidLink& l = links[k];
+        return StructureEdge{l.a, l.b, l.restLength};
+    }
+    return ParticleSystem::structureEdge(k - links.size());
+}
+
+// The next step's first force evaluation reads the same previous positions.
+bool XpbdSystem::nextTriangleForce(std::size_t k, Vector3& force) const
+{
+    const AeroTriangle& t = triangles[k];
+    force = triangleForce(t, triangleAirVelocity(t, previousPositions, substepLength()));
+    return true;
+}

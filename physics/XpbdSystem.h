@@ -50,6 +50,9 @@ public:
     void step() override;
     // Over the last substep.
     Vector3 velocityOf(const Particle& particle) const override;
+    std::size_t structureEdgeCount() const override { return links.size() + springs.size(); }
+    StructureEdge structureEdge(std::size_t k) const override;
+    bool nextTriangleForce(std::size_t k, Vector3& force) const override;
 
     double substepLength() const { return timeStep / substeps; }
     // Sum over the links of C^2 / (2 alpha): the energy the compliance holds;

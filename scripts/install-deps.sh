@@ -10,12 +10,14 @@
 #   native    building, running and the native test suites (GCC,
 #             sanitizers, Clang)
 #   aarch64   cross compiler and emulator for the Arm64 suite
-#   wasm      WebAssembly compiler and node for the WebAssembly suite
+#   wasm      WebAssembly compiler and node for the WebAssembly suite, and
+#             the pages' chart library (that build builds the pages too)
 #   web       what building the web pages needs, and nothing for testing
 #             them: WebAssembly compiler, node, python3 (make serve-web),
-#             and the Debian source of libjpeg-turbo that their build
-#             compiles, fetched into build-wasm so that the build needs no
-#             network
+#             the Debian source of libjpeg-turbo that their build compiles,
+#             fetched into build-wasm so that the build needs no network,
+#             and the pages' chart library (viewer/web, pinned by its lock
+#             file; npm where no npm command exists)
 #   test-web  the browser suite: its three engines, Chromium, Firefox ESR
 #             and WebKitGTK (its WebDriver and MiniBrowser; about 0.6 GB
 #             more than the pages need), npm (where no npm command exists)
@@ -42,8 +44,11 @@ for part in "$@"; do
             PACKAGES="$PACKAGES libx11-dev libxtst-dev gnuplot-nox"
             ;;
         aarch64) PACKAGES="$PACKAGES g++-aarch64-linux-gnu qemu-user dpkg-dev" ;;
-        wasm) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev" ;;
-        web) PACKAGES="$PACKAGES emscripten nodejs dpkg-dev python3" ;;
+        wasm | web)
+            PACKAGES="$PACKAGES emscripten nodejs dpkg-dev"
+            [ "$part" = wasm ] || PACKAGES="$PACKAGES python3"
+            command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+            ;;
         test-web)
             # The browser suite's engines; Firefox and WebKit draw WebGL
             # with Mesa under Xvfb (xvfb comes with the native part).
@@ -92,18 +97,26 @@ fi
 
 # What the builds and tests take from elsewhere, fetched here so that they
 # need no network themselves; again only when it changed.
+# A directory's node packages, as its lock file pins them.
+npm_install() {
+    if ! cmp -s "$1/package-lock.json" "$1/node_modules/.installed-lock.json"; then
+        (cd "$1" && npm ci --no-audit --no-fund)
+        cp "$1/package-lock.json" "$1/node_modules/.installed-lock.json"
+    fi
+}
+
 for part in "$@"; do
     case $part in
+        wasm)
+            npm_install "$root/viewer/web"
+            ;;
         web)
             . "$root/cmake/versions.env"
             "$root/scripts/debian-source.sh" libjpeg-turbo "$DEBIAN_JPEG_VERSION" "$root/build-wasm/deps/src" >/dev/null
+            npm_install "$root/viewer/web"
             ;;
         test-web)
-            tests=$root/tests/web
-            if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"; then
-                (cd "$tests" && npm ci --no-audit --no-fund)
-                cp "$tests/package-lock.json" "$tests/node_modules/.installed-lock.json"
-            fi
+            npm_install "$root/tests/web"
             ;;
     esac
 done

@@ -275,4 +275,38 @@ TEST(VerletSystem, LinkAddedAfterPrepareWaitsForTheNextPrepare)
     expectVector(b->position, 1.5, 0, 1);
 }
 
+// What a view of the structure reads: the links in list order, then the
+// springs; and the force a triangle will add in the next step, to the bit.
+TEST(VerletSystem, StructureViewSeesLinksSpringsAndTheNextTriangleForce)
+{
+    ParticlePool pool;
+    VerletSystem v(9.81, 100);
+    Particle* a = pool.addTo(v, 0, 0, 1, 0.5);
+    Particle* b = pool.addTo(v, 1, 0, 1.2, 0.5);
+    Particle* c = pool.addTo(v, 0, 1, 0.9, 0.5);
+    v.addLink(RigidLink(a, b));
+    v.addSpring(Spring(b, c, 100.0, 0.1));
+    v.addTriangle(AeroTriangle(a, b, c));
+    v.setWind(Vector3(3, -1, 0.5));
+    v.prepare();
+    ASSERT_EQ(v.structureEdgeCount(), 2u);
+    EXPECT_EQ(v.structureEdge(0).a, a);
+    EXPECT_EQ(v.structureEdge(0).b, b);
+    EXPECT_EQ(v.structureEdge(0).restLength, v.links[0].restLength);
+    EXPECT_EQ(v.structureEdge(1).a, b);
+    EXPECT_EQ(v.structureEdge(1).restLength, v.springs[0].restLength);
+
+    v.step();  // moving corners: the force depends on their velocity
+    Vector3 next;
+    ASSERT_TRUE(v.nextTriangleForce(0, next));
+    EXPECT_NE(next.x, 0.0);
+    // The next step's forces: gravity, then the spring, then the triangle.
+    // Particle a has no spring, so its force is gravity plus the triangle's.
+    v.computeForces();
+    const Vector3 f = v.forces[static_cast<size_t>(a->index)];
+    EXPECT_EQ(f.x, next.x);
+    EXPECT_EQ(f.y, next.y);
+    EXPECT_EQ(f.z, -(a->mass * 9.81) + next.z);
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include "OrbitCamera.h"
 #include "StepClock.h"
 #include "MetricRows.h"
+#include "StructureView.h"
+#include "Ticks.h"
 #include "TraceRows.h"
 
 namespace {
@@ -22,6 +24,17 @@ PageView* pageView = nullptr;
 WebRenderer* renderer = nullptr;
 float clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 StepClock clock(100, 4, 1.0);
+int maxStepsPerFrame = 4;
+// Slow motion: each clock step as it is, k times fewer of them per real
+// second. A page setting, not the program's: no run's bits depend on it.
+int slowdown = 1;
+// The tick count that replaces the real clock in tests (demo_test_clock).
+std::uint32_t testTicks = 0;
+std::uint32_t testTickSource() { return testTicks; }
+bool tickSourceReplaced = false;
+StructureView structure;
+bool structureShown = false;
+bool forcesShown = false;
 OrbitCameraState camera{};
 bool paused = false;
 bool redrawDue = true;
@@ -71,6 +84,7 @@ void followTarget()
 // Allocated once; recording allocates nothing.
 constexpr double retainedSeconds = 20.0;
 std::vector<double> windowValues;
+int windowGeneration = 0;  // counts the windows started: a new one may have other columns
 int windowWidth = 0;
 long long windowCapacity = 0;
 long long windowFirst = 0;  // the oldest step held
@@ -81,6 +95,7 @@ void startWindow()
     windowCapacity = static_cast<long long>(std::ceil(retainedSeconds / program->clockSettings().stepSeconds)) + 1;
     windowValues.assign(static_cast<std::size_t>(windowCapacity * windowWidth), 0.0);
     windowFirst = program->stepCount();
+    windowGeneration += 1;
 }
 
 void recordMetrics()
@@ -109,6 +124,9 @@ void drawFrame()
     cameraProjection(projection, width, height, view.nearPlane, view.farPlane, camera);
     renderer->begin(width, height, clearColour, projection);
     pageView->draw(*renderer);
+    if (structureShown) {
+        structure.draw(*renderer, *program, forcesShown);
+    }
     drawnWidth = width;
     drawnHeight = height;
     frames += 1;
@@ -116,17 +134,22 @@ void drawFrame()
     shown();
 }
 
+void runDueClockSteps()
+{
+    // Run what is due and return: a browser frame must never wait.
+    const int n = clock.dueSteps();
+    for (int k = 0; k < n; ++k) {
+        step();
+    }
+    if (n > 0) {
+        redrawDue = true;
+    }
+}
+
 EM_BOOL onAnimationFrame(double, void*)
 {
     if (!paused) {
-        // Run what is due and return: a browser frame must never wait.
-        const int n = clock.dueSteps();
-        for (int k = 0; k < n; ++k) {
-            step();
-        }
-        if (n > 0) {
-            redrawDue = true;
-        }
+        runDueClockSteps();
     }
     int width = 0;
     int height = 0;
@@ -242,7 +265,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
 void startClock()
 {
     const ClockSettings c = program->clockSettings();
-    clock = StepClock(c.stepsPerSecond, c.maxStepsPerCall, c.timeScale);
+    clock = StepClock(c.stepsPerSecond, maxStepsPerFrame, c.timeScale * slowdown);
     clock.restart();
 }
 
@@ -251,9 +274,17 @@ char* metricsText = nullptr;
 
 }  // namespace
 
+void restartMetricsWindow()
+{
+    startWindow();
+    recordMetrics();
+    redrawDue = true;
+}
+
 void resetPage()
 {
     program->rebuild();
+    structure.build(*program, pageView->showsTriangles());
     startWindow();
     recordMetrics();
     followTarget();
@@ -281,8 +312,9 @@ bool applyPageInput(const ProgramInput& input)
     return true;
 }
 
-void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4])
+void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4], int stepsPerFrame)
 {
+    maxStepsPerFrame = stepsPerFrame;
     program = &p;
     pageView = &v;
     renderer = &r;
@@ -305,6 +337,7 @@ void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4]
     emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, onTouch);
 
+    structure.build(*program, pageView->showsTriangles());
     startWindow();
     recordMetrics();
     startClock();
@@ -427,6 +460,115 @@ EMSCRIPTEN_KEEPALIVE const char* demo_hash()
 }
 
 EMSCRIPTEN_KEEPALIVE void demo_draw() { drawFrame(); }
+
+// Slow motion: 1/k of the program's rate, k = 1, 2, 4, 8 or 16. The clock
+// restarts, so the change brings no burst of steps.
+EMSCRIPTEN_KEEPALIVE int demo_speed(int k)
+{
+    if (k != 1 && k != 2 && k != 4 && k != 8 && k != 16) {
+        return 0;
+    }
+    slowdown = k;
+    startClock();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int demo_slowdown() { return slowdown; }
+
+// The time seam: from now on the clock reads ms as the tick count, which
+// only this function moves (the first call restarts the clock there); a
+// negative ms gives the real clock back, restarted.
+EMSCRIPTEN_KEEPALIVE void demo_test_clock(double ms)
+{
+    const bool starting = ms >= 0.0 && !tickSourceReplaced;
+    if (ms < 0.0) {
+        tickSourceReplaced = false;
+        setTickSource(nullptr);
+        startClock();
+        return;
+    }
+    testTicks = static_cast<std::uint32_t>(ms);
+    if (starting) {
+        tickSourceReplaced = true;
+        setTickSource(testTickSource);
+        startClock();
+    }
+}
+
+// What an animation frame does before drawing: the clock steps now due
+// (none while paused). How many ran.
+EMSCRIPTEN_KEEPALIVE int demo_run_due()
+{
+    if (paused) {
+        return 0;
+    }
+    const int before = static_cast<int>(program->stepCount());
+    runDueClockSteps();
+    return static_cast<int>(program->stepCount()) - before;
+}
+
+EMSCRIPTEN_KEEPALIVE void demo_structure(int shown, int forces)
+{
+    structureShown = shown != 0;
+    forcesShown = forces != 0;
+    redrawDue = true;
+}
+
+// The structure view's colour scale, for its legend: the colour of a
+// stretch, and the stretch at which the scale saturates.
+EMSCRIPTEN_KEEPALIVE const float* demo_stretch_colour(double stretch)
+{
+    static float rgb[3];
+    StructureView::stretchColour(stretch * StructureView::fullScaleStretch, rgb);
+    return rgb;
+}
+
+EMSCRIPTEN_KEEPALIVE double demo_full_scale_stretch() { return StructureView::fullScaleStretch; }
+
+// Where a point of the scene lands on the canvas with the current camera:
+// x and y in drawing-buffer pixels from the top left (NaN behind the eye).
+EMSCRIPTEN_KEEPALIVE const double* demo_project(double x, double y, double z)
+{
+    static double pixel[2];
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size(canvas, &width, &height);
+    float m[16];
+    const ProgramView& view = program->view();
+    cameraProjection(m, width, height, view.nearPlane, view.farPlane, camera);
+    const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const double cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const double cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+    if (!(cw > 0.0)) {
+        pixel[0] = pixel[1] = std::nan("");
+    } else {
+        pixel[0] = (cx / cw + 1.0) * 0.5 * width;
+        pixel[1] = (1.0 - cy / cw) * 0.5 * height;
+    }
+    return pixel;
+}
+
+// The plots' view of the retained window: rows of demo_window_width()
+// values, row s % capacity holding step s for every s from
+// demo_window_first() to the step count; the columns are every part's
+// metrics in part order.
+EMSCRIPTEN_KEEPALIVE const double* demo_window_values() { return windowValues.data(); }
+EMSCRIPTEN_KEEPALIVE int demo_window_width() { return windowWidth; }
+EMSCRIPTEN_KEEPALIVE int demo_window_capacity() { return static_cast<int>(windowCapacity); }
+EMSCRIPTEN_KEEPALIVE int demo_window_first() { return static_cast<int>(windowFirst); }
+EMSCRIPTEN_KEEPALIVE int demo_window_generation() { return windowGeneration; }
+EMSCRIPTEN_KEEPALIVE double demo_step_seconds() { return program->clockSettings().stepSeconds; }
+EMSCRIPTEN_KEEPALIVE int demo_part_count() { return program->partCount(); }
+EMSCRIPTEN_KEEPALIVE const char* demo_part_name(int part) { return program->partName(part); }
+EMSCRIPTEN_KEEPALIVE int demo_metric_count(int part) { return program->metricCount(part); }
+EMSCRIPTEN_KEEPALIVE const char* demo_metric_name(int part, int metric)
+{
+    return program->metricInfo(part, metric).name;
+}
+EMSCRIPTEN_KEEPALIVE const char* demo_metric_unit(int part, int metric)
+{
+    return program->metricInfo(part, metric).unit;
+}
 
 EMSCRIPTEN_KEEPALIVE int demo_frames() { return frames; }
 

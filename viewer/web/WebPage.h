@@ -15,13 +15,20 @@ public:
     // Draws the program's current state (the frame is begun, the
     // projection set).
     virtual void draw(WebRenderer& renderer) = 0;
+
+    // Whether the structure view also shows the aerodynamic triangles and
+    // their forces (the glider's wing; a cloth's triangles would hide it).
+    virtual bool showsTriangles() const { return false; }
 };
 
 // Starts the page: WebGL on the canvas "#view" (which the renderer has
 // already taken), input, the animation-frame loop that runs the program's
 // due clock steps and draws. Returns at once; the browser's event loop
-// drives everything from then on.
-void startWebPage(Program& program, PageView& view, WebRenderer& renderer, const float clearColour[4]);
+// drives everything from then on. A frame runs at most maxStepsPerFrame
+// clock steps (more than the desktop's cap: a browser draws fewer frames a
+// second, and the flight must still keep up with real time).
+void startWebPage(Program& program, PageView& view, WebRenderer& renderer, const float clearColour[4],
+                  int maxStepsPerFrame);
 
 // What reset() does: the program rebuilt (step 0, the camera target at its
 // start), the clock restarted; the pause state is kept.
@@ -30,6 +37,11 @@ void resetPage();
 // Applies an input to the program before its next clock step and redraws.
 // False, and nothing changed, for an input the program refuses.
 bool applyPageInput(const ProgramInput& input);
+
+// Empties the plots' window of measurements and starts it at the current
+// step with the current state's row: after the state jumped to another
+// step (a seek), whose earlier rows the window cannot hold.
+void restartMetricsWindow();
 
 // Calls of malloc (and so of operator new) since the module started.
 unsigned long long heapAllocations();

@@ -54,6 +54,28 @@ void main() {
 }
 )";
 
+const char* overlayVertexSource = R"(#version 300 es
+uniform mat4 projection;
+uniform float pointSize;
+in vec3 position;
+in vec3 colour;
+out vec3 shade;
+void main() {
+    shade = colour;
+    gl_PointSize = pointSize;
+    gl_Position = projection * vec4(position, 1.0);
+}
+)";
+
+const char* overlayFragmentSource = R"(#version 300 es
+precision highp float;
+in vec3 shade;
+out vec4 fragment;
+void main() {
+    fragment = vec4(shade, 1.0);
+}
+)";
+
 GLuint compile(GLenum kind, const char* source)
 {
     const GLuint shader = glCreateShader(kind);
@@ -70,6 +92,24 @@ GLuint compile(GLenum kind, const char* source)
 }
 
 enum Attribute : GLuint { PositionAttribute = 0, NormalAttribute = 1, ColourAttribute = 2 };
+
+GLuint link(const char* vertexSource, const char* fragmentSource)
+{
+    const GLuint linked = glCreateProgram();
+    const GLuint vertexShader = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(linked, vertexShader);
+    glAttachShader(linked, fragmentShader);
+    glBindAttribLocation(linked, PositionAttribute, "position");
+    glBindAttribLocation(linked, NormalAttribute, "normal");
+    glBindAttribLocation(linked, ColourAttribute, "colour");
+    glLinkProgram(linked);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint ok = 0;
+    glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    return ok ? linked : 0;
+}
 
 }  // namespace
 
@@ -97,6 +137,10 @@ void GpuBuffer::create(int vertexCapacity, bool dynamic)
 
 void GpuBuffer::fill(const LitVertex* vertices, int count)
 {
+    // WebGL 2 reads a length of 0 as "to the end of the heap".
+    if (count <= 0) {
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(LitVertex)) * count, vertices);
 }
@@ -129,22 +173,13 @@ bool WebRenderer::create(const char* canvasSelector)
     }
     emscripten_webgl_make_context_current(context);
 
-    program = glCreateProgram();
-    const GLuint vertexShader = compile(GL_VERTEX_SHADER, vertexShaderSource);
-    const GLuint fragmentShader = compile(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glBindAttribLocation(program, PositionAttribute, "position");
-    glBindAttribLocation(program, NormalAttribute, "normal");
-    glBindAttribLocation(program, ColourAttribute, "colour");
-    glLinkProgram(program);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
+    overlayProgram = link(overlayVertexSource, overlayFragmentSource);
+    program = link(vertexShaderSource, fragmentShaderSource);
+    if (program == 0 || overlayProgram == 0) {
         return false;
     }
+    overlayProjectionLocation = glGetUniformLocation(overlayProgram, "projection");
+    overlayPointSizeLocation = glGetUniformLocation(overlayProgram, "pointSize");
     glUseProgram(program);
     projectionLocation = glGetUniformLocation(program, "projection");
     offsetLocation = glGetUniformLocation(program, "offset");
@@ -163,6 +198,9 @@ void WebRenderer::begin(int width, int height, const float clearColour[4], const
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUniformMatrix4fv(projectionLocation, 1, GL_FALSE, projection);
     setOffset(0.0f, 0.0f, 0.0f);
+    for (int k = 0; k < 16; ++k) {
+        frameProjection[k] = projection[k];
+    }
 }
 
 void WebRenderer::setOffset(float x, float y, float z) { glUniform3f(offsetLocation, x, y, z); }
@@ -174,4 +212,19 @@ void WebRenderer::draw(const GpuBuffer& buffer, unsigned mode, int first, int co
     }
     glBindVertexArray(buffer.vertexArray);
     glDrawArrays(mode, first, count);
+}
+
+void WebRenderer::drawOverlay(const GpuBuffer& buffer, unsigned mode, int first, int count, float pointSize)
+{
+    if (count <= 0) {
+        return;
+    }
+    glUseProgram(overlayProgram);
+    glUniformMatrix4fv(overlayProjectionLocation, 1, GL_FALSE, frameProjection);
+    glUniform1f(overlayPointSizeLocation, pointSize);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(buffer.vertexArray);
+    glDrawArrays(mode, first, count);
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(program);
 }

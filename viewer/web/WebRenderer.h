@@ -38,9 +38,17 @@ public:
     void setOffset(float x, float y, float z);
     // mode: GL_TRIANGLES, GL_TRIANGLE_STRIP or GL_LINES.
     void draw(const GpuBuffer& buffer, unsigned mode, int first, int count);
+    // Unlit, in the vertex colours (normals unused), with no depth test, so
+    // that it lies over whatever the frame holds: GL_LINES (1 pixel wide)
+    // or GL_POINTS of pointSize pixels.
+    void drawOverlay(const GpuBuffer& buffer, unsigned mode, int first, int count, float pointSize);
 
 private:
     unsigned program = 0;
     int projectionLocation = -1;
     int offsetLocation = -1;
+    unsigned overlayProgram = 0;
+    int overlayProjectionLocation = -1;
+    int overlayPointSizeLocation = -1;
+    float frameProjection[16] = {};
 };

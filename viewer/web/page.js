@@ -66,6 +66,12 @@
       // Whether the program took the value.
       set: function (name, value) {
         var control = document.getElementById(name);
+        if (control && control.tagName === 'SELECT') {
+          // A page setting (speed): the option whose value it is.
+          control.value = String(value);
+          control.dispatchEvent(new Event('change'));
+          return control.value === String(value);
+        }
         if (control && control.tagName === 'INPUT') {
           control.value = String(value);
           control.dispatchEvent(new Event('input'));
@@ -74,6 +80,12 @@
         return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, String(value)]) !== 0;
       },
       draw: function () { Module['_demo_draw'](); },
+      // The time seam: the step clock reads ms from here on instead of the
+      // real clock (a negative ms gives the real clock back); runDue() does
+      // what an animation frame does before drawing, and says how many
+      // clock steps ran.
+      testClock: function (ms) { Module['_demo_test_clock'](Number(ms)); },
+      runDue: function () { return Module['_demo_run_due'](); },
       frames: function () { return Module['_demo_frames'](); },
       allocations: function () { return Module['_demo_allocations'](); }
     };
@@ -81,5 +93,8 @@
       Module['extendDemo'](demo);
     }
     window.particleDemo = demo;
+    if (Module['startLab']) {
+      Module['startLab'](demo);
+    }
   }]);
 })();

@@ -45,6 +45,8 @@ public:
         uploadTerrain();
     }
 
+    bool showsTriangles() const override { return true; }
+
     // The desktop's order: terrain, then the glider (sail, strap, pilot).
     void draw(WebRenderer& renderer) override
     {
@@ -189,6 +191,6 @@ int main()
     program = new GliderProgram(terrain);
     page = new GliderPage(*program, terrain, source);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
-    startWebPage(*program, *page, renderer, gliderClearColour);
+    startWebPage(*program, *page, renderer, gliderClearColour, 10);
     return 0;
 }
