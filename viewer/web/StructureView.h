@@ -16,7 +16,7 @@ class StructureView {
 public:
     // Stretch (length over rest length minus 1) at which the colour scale
     // saturates, either way.
-    static constexpr double fullScaleStretch = 0.02;
+    static constexpr double fullScaleStretch = 0.05;
     // Metres drawn per newton of triangle force.
     static constexpr double forceScale = 0.01;
 

@@ -79,10 +79,11 @@
         for (var m = 0; m < count; ++m) {
           var name = text(Module['_demo_metric_name'](p, m));
           if (!byName[name]) {
-            byName[name] = {name: name, unit: text(Module['_demo_metric_unit'](p, m)), parts: [], columns: []};
+            byName[name] = {name: name, unit: text(Module['_demo_metric_unit'](p, m)), parts: [], columns: [], headers: []};
             order.push(byName[name]);
           }
           byName[name].parts.push({name: part, index: p});
+          byName[name].headers.push(parts > 1 ? part + '_' + name : name);
           byName[name].columns.push(column);
           series.push([]);
           column += 1;
@@ -116,7 +117,7 @@
           });
         });
         var data = [xs].concat(q.columns.map(function (c) { return series[c]; }));
-        charts.push({chart: new uPlot(opts, data, box), data: data});
+        charts.push({chart: new uPlot(opts, data, box), data: data, metric: q.name, unit: q.unit, headers: q.headers});
         columns.push(q.columns);
       });
       shownStep = -1;
@@ -253,7 +254,22 @@
       video.textContent = 'Stop recording';
     });
 
-    demo.lab = {csv: csv, png: png, refresh: refresh};
+    // What each chart draws now: its quantity, the CSV columns of its
+    // series, how many points and each series' newest value.
+    function chartsShown() {
+      return charts.map(function (c) {
+        var n = c.data[0].length;
+        return {
+          metric: c.metric,
+          unit: c.unit,
+          columns: c.headers,
+          points: n,
+          last: c.data.slice(1).map(function (values) { return n > 0 ? values[n - 1] : null; })
+        };
+      });
+    }
+
+    demo.lab = {csv: csv, png: png, refresh: refresh, charts: chartsShown};
     window.requestAnimationFrame(loop);
   }
 

@@ -80,6 +80,12 @@
         return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, String(value)]) !== 0;
       },
       draw: function () { Module['_demo_draw'](); },
+      // Where the scene's point (x, y, z) lands on the canvas with the
+      // current camera: [x, y] in drawing-buffer pixels from the top left.
+      project: function (x, y, z) {
+        var at = Module['_demo_project'](x, y, z) >> 3;
+        return [HEAPF64[at], HEAPF64[at + 1]];
+      },
       // The time seam: the step clock reads ms from here on instead of the
       // real clock (a negative ms gives the real clock back); runDue() does
       // what an animation frame does before drawing, and says how many
