@@ -29,10 +29,12 @@ function focused()
     };
 }
 
-// Every control of the page a keyboard should reach.
+// Every control of the page a keyboard should reach (a disabled one takes
+// no focus).
 function controlIds()
 {
-    return [...document.querySelectorAll('button, input, select, summary, a')].filter((e) => !e.closest('[hidden]'))
+    return [...document.querySelectorAll('button, input, select, summary, a')]
+        .filter((e) => !e.closest('[hidden]') && !e.disabled)
         .map((e) => e.id || e.getAttribute('href') || e.type);
 }
 

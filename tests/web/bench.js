@@ -4,7 +4,14 @@
 // the time to the first frame, frames per second and processor time per
 // frame while it runs, and the heap allocations of the steady state.
 //
-//   node tests/web/bench.js [SECONDS]      (default 15 s of running per page)
+//   node tests/web/bench.js [SECONDS] [SOAK]   (default 15 s of running per page)
+//
+// Each page runs with its lab on: the plots (shown by default) and the
+// structure view (on the glider with the triangle forces too). Besides the
+// frame rate it prints the clock steps taken over those due (1 when the
+// page keeps up with real time) and simulated over real time. SOAK (default
+// 0) seconds more per page give the JavaScript heap after a forced garbage
+// collection every 30 s, to show whether it stays flat.
 //
 // Then the frames per second and the first frame of each page in each
 // engine of the browser suite (WEB_ENGINES, default all three: Chromium,
@@ -25,6 +32,7 @@ const engines = require('./lib/engines');
 const h = require('./lib/harness');
 
 const seconds = Number(process.argv[2] || 15);
+const soakSeconds = Number(process.argv[3] || 0);
 const clockTicks = 100;  // USER_HZ on Linux
 
 // User + system time, in seconds, of a process and all its descendants.
@@ -89,14 +97,34 @@ async function measure(browser, name)
     const wallFirstFrameMs = Date.now() - started;
     const size = await page.$eval('#view', (c) => `${c.width} x ${c.height}`);
 
+    // The lab on: plots (shown by default) and the structure view.
+    await page.evaluate(() => {
+        for (const id of ['structure', 'structure-forces']) {
+            const box = document.getElementById(id);
+            if (box && !box.checked) {
+                box.click();
+            }
+        }
+    });
+    const lab = await page.evaluate(() => ({
+        plots: document.querySelectorAll('#plots .plot').length,
+        structure: document.getElementById('structure').checked,
+        rate: Module._demo_steps_per_second(),
+        stepSeconds: Module._demo_step_seconds(),
+    }));
     // Warm-up, then the steady state.
     await page.waitForFunction(() => window.particleDemo.frames() >= 5, {timeout: 120000});
+    const heapAfterGc = async () => {
+        await client.send('HeapProfiler.collectGarbage');
+        return (await client.send('Runtime.getHeapUsage')).usedSize;
+    };
     // What the page has done so far, and the processor it took.
     const snapshot = async () => {
         const {metrics: list} = await client.send('Performance.getMetrics');
         return {
             frames: await page.evaluate(() => window.particleDemo.frames()),
             allocations: await page.evaluate(() => window.particleDemo.allocations()),
+            steps: await page.evaluate(() => window.particleDemo.stepCount()),
             cpu: treeCpuSeconds(pid),
             metrics: Object.fromEntries(list.map((m) => [m.name, m.value])),
             time: Date.now(),
@@ -108,8 +136,23 @@ async function measure(browser, name)
     const frames = after.frames - before.frames;
     const elapsed = (after.time - before.time) / 1000;
     const mainThread = after.metrics.TaskDuration - before.metrics.TaskDuration;
+    const steps = after.steps - before.steps;
+    // The soak: the heap after garbage collection, every 30 s.
+    const heap = [];
+    const soakStart = Date.now();
+    heap.push({seconds: 0, bytes: await heapAfterGc(), allocations: await page.evaluate(() => window.particleDemo.allocations())});
+    while (Date.now() - soakStart < soakSeconds * 1000) {
+        await new Promise((resolve) => setTimeout(resolve, 30000));
+        heap.push({seconds: Math.round((Date.now() - soakStart) / 1000), bytes: await heapAfterGc(),
+                   allocations: await page.evaluate(() => window.particleDemo.allocations())});
+    }
     await page.close();
     return {
+        lab,
+        steps,
+        stepsOverDue: steps / (lab.rate * elapsed),
+        simulatedOverReal: (steps * lab.stepSeconds) / elapsed,
+        heap,
         size,
         pageFirstFrameMs,
         wallFirstFrameMs,
@@ -148,13 +191,20 @@ async function measure(browser, name)
             console.log(`  main thread per frame  ${r.mainThreadPerFrameMs.toFixed(1)} ms busy (DevTools TaskDuration)`);
             console.log(`  heap allocations       ${r.allocationsAfter - r.allocationsBefore} during those ` +
                         `${r.frames} frames (${r.allocationsBefore} before, ${r.allocationsAfter} after)`);
+            console.log(`  lab                    ${r.lab.plots} plots, structure view ${r.lab.structure ? 'on' : 'off'}`);
+            console.log(`  clock steps            ${r.steps} (${r.lab.rate} due a second): ${r.stepsOverDue.toFixed(3)} of those due`);
+            console.log(`  simulated / real time  ${r.simulatedOverReal.toFixed(3)} (${r.lab.stepSeconds} s a clock step)`);
+            for (const sample of r.heap) {
+                console.log(`  JS heap after GC       ${String(sample.seconds).padStart(4)} s: ${sample.bytes} bytes ` +
+                            `(wasm heap allocations ${sample.allocations})`);
+            }
         }
     } finally {
         await browser.close();
         fs.rmSync(profile, {recursive: true, force: true});
     }
 
-    console.log(`\nFrames per second in each engine, ${seconds} s per page at its desktop size:`);
+    console.log(`\nFrames per second in each engine, ${seconds} s per page at its desktop size, lab on:`);
     console.log('engine    version          page         first frame  frames per second');
     for (const engine of engines.engines()) {
         const other = await engines.launch(engine);
@@ -167,6 +217,14 @@ async function measure(browser, name)
                 await h.waitFor(page, () => window.particleDemo && window.particleDemo.frames() > 0,
                                 {timeout: 120000, polling: 10});
                 const first = Date.now() - started;
+                await page.evaluate(() => {
+                    for (const id of ['structure', 'structure-forces']) {
+                        const box = document.getElementById(id);
+                        if (box && !box.checked) {
+                            box.click();
+                        }
+                    }
+                });
                 await new Promise((resolve) => setTimeout(resolve, 2000));
                 const before = await page.evaluate(() => [window.particleDemo.frames(), performance.now()]);
                 await new Promise((resolve) => setTimeout(resolve, seconds * 1000));

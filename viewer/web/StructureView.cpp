@@ -11,7 +11,7 @@ const float compressedColour[3] = {0.15f, 0.35f, 1.0f};
 const float stretchedColour[3] = {1.0f, 0.1f, 0.05f};
 const float triangleColour[3] = {0.0f, 0.8f, 0.7f};
 const float forceColour[3] = {1.0f, 0.9f, 0.0f};
-const float particleColour[3] = {1.0f, 1.0f, 1.0f};
+const float particleColour[3] = {0.0f, 0.0f, 0.0f};
 const float anchorColour[3] = {1.0f, 0.0f, 1.0f};
 
 LitVertex vertexAt(const Vector3& p, const float rgb[3])

@@ -558,6 +558,12 @@ EMSCRIPTEN_KEEPALIVE int demo_window_capacity() { return static_cast<int>(window
 EMSCRIPTEN_KEEPALIVE int demo_window_first() { return static_cast<int>(windowFirst); }
 EMSCRIPTEN_KEEPALIVE int demo_window_generation() { return windowGeneration; }
 EMSCRIPTEN_KEEPALIVE double demo_step_seconds() { return program->clockSettings().stepSeconds; }
+// Clock steps due a real second at full speed.
+EMSCRIPTEN_KEEPALIVE double demo_steps_per_second()
+{
+    const ClockSettings c = program->clockSettings();
+    return c.stepsPerSecond / c.timeScale;
+}
 EMSCRIPTEN_KEEPALIVE int demo_part_count() { return program->partCount(); }
 EMSCRIPTEN_KEEPALIVE const char* demo_part_name(int part) { return program->partName(part); }
 EMSCRIPTEN_KEEPALIVE int demo_metric_count(int part) { return program->metricCount(part); }

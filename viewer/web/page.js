@@ -22,11 +22,23 @@
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     var ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.round(width * ratio);
-    canvas.height = Math.round(height * ratio);
+    // Writing a canvas's size clears it, even to the same value.
+    if (canvas.width !== Math.round(width * ratio)) {
+      canvas.width = Math.round(width * ratio);
+    }
+    if (canvas.height !== Math.round(height * ratio)) {
+      canvas.height = Math.round(height * ratio);
+    }
   }
   fit();
   window.addEventListener('resize', fit);
+  // The room also changes without a resize: a vertical scroll bar comes
+  // once the page grows taller than the window (the plots do that). Fitted
+  // at the next frame: a size changed inside the observer's own callback
+  // would be reported as an error.
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver(function () { window.requestAnimationFrame(fit); }).observe(document.documentElement);
+  }
 
   Module['canvas'] = canvas;
   // Nothing is echoed: a page has no standard output.
