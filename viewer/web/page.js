@@ -84,6 +84,14 @@
           control.dispatchEvent(new Event('change'));
           return control.value === String(value);
         }
+        if (control && control.type === 'checkbox') {
+          // A switch: 1 or true is on, as a click would set it.
+          var on = String(value) === '1' || String(value) === 'true';
+          if (control.checked !== on) {
+            control.click();
+          }
+          return control.checked === on;
+        }
         if (control && control.tagName === 'INPUT') {
           control.value = String(value);
           control.dispatchEvent(new Event('input'));
