@@ -80,9 +80,10 @@ h.forEachEngine('third flag', (engine) => {
         assert.equal(await h.text(page, 'experiment-csv'), native);
         const drawn = await page.evaluate(() => ({
             progress: document.getElementById('experiment-progress').value,
-            lines: document.querySelectorAll('#experiment-plot polyline').length,
+            lines: Number(document.getElementById('experiment-plot').getAttribute('data-series')),
+            chart: document.querySelectorAll('#experiment-plot canvas').length,
         }));
-        assert.deepEqual(drawn, {progress: 1, lines: 2}, 'the springs and XPBD');
+        assert.deepEqual(drawn, {progress: 1, lines: 2, chart: 1}, 'the springs and XPBD, in one chart');
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });

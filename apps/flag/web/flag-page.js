@@ -100,7 +100,7 @@ function experimentsPanel($) {
 }
 
 // One line per method (and compliance) of what each experiment is about,
-// on logarithmic axes.
+// on logarithmic axes, drawn by the pages' chart library.
 function plotExperiment(box, name, csv) {
   var rows = csv.trim().split('\n').slice(1).map(function (line) { return line.split(','); });
   var num = function (r, k) { return r[k] === '' ? NaN : Number(r[k]); };
@@ -129,51 +129,35 @@ function plotExperiment(box, name, csv) {
     var same = points.filter(function (p) { return p[0] === x; })[0];
     if (how.largest && same) { same[1] = Math.max(same[1], y); } else { points.push([x, y]); }
   });
-  var all = [];
-  Object.keys(series).forEach(function (k) { all = all.concat(series[k]); });
-  if (all.length === 0) { return; }
-  var lx = function (v) { return Math.log10(v); };
-  var xs = all.map(function (p) { return lx(p[0]); });
-  var ys = all.map(function (p) { return lx(p[1]); });
-  var x0 = Math.min.apply(null, xs) - 0.1, x1 = Math.max.apply(null, xs) + 0.1;
-  var y0 = Math.floor(Math.min.apply(null, ys)), y1 = Math.ceil(Math.max.apply(null, ys));
-  if (y1 === y0) { y1 += 1; }
-  var W = 560, H = 260, L = 64, R = 150, T = 10, B = 40;
-  var px = function (v) { return L + (lx(v) - x0) / (x1 - x0) * (W - L - R); };
-  var py = function (v) { return T + (y1 - lx(v)) / (y1 - y0) * (H - T - B); };
-  var ns = 'http://www.w3.org/2000/svg';
-  var svg = document.createElementNS(ns, 'svg');
-  svg.setAttribute('width', W);
-  svg.setAttribute('height', H);
-  svg.setAttribute('role', 'img');
-  svg.setAttribute('aria-label', name + ': ' + how.yLabel + ' against ' + how.xLabel);
-  function add(tag, attrs, text) {
-    var e = document.createElementNS(ns, tag);
-    Object.keys(attrs).forEach(function (a) { e.setAttribute(a, attrs[a]); });
-    if (text !== undefined) { e.textContent = text; }
-    svg.appendChild(e);
-  }
-  add('rect', { x: L, y: T, width: W - L - R, height: H - T - B, fill: 'none', stroke: '#888' });
-  for (var d = y0; d <= y1; ++d) {
-    var yy = py(Math.pow(10, d));
-    add('line', { x1: L, x2: W - R, y1: yy, y2: yy, stroke: '#ddd' });
-    add('text', { x: L - 4, y: yy + 4, 'text-anchor': 'end', 'font-size': 10 }, '1e' + d);
-  }
-  var ticks = {};
-  all.forEach(function (p) { ticks[p[0]] = true; });
-  Object.keys(ticks).forEach(function (t) {
-    add('text', { x: px(Number(t)), y: H - B + 14, 'text-anchor': 'middle', 'font-size': 10 }, t);
-  });
-  add('text', { x: L + (W - L - R) / 2, y: H - 6, 'text-anchor': 'middle', 'font-size': 11 }, how.xLabel);
-  add('text', { x: 12, y: T + (H - T - B) / 2, 'font-size': 11, transform: 'rotate(-90 12 ' + (T + (H - T - B) / 2) + ')',
-                'text-anchor': 'middle' }, how.yLabel);
+  var keys = Object.keys(series);
+  if (keys.length === 0) { return; }
+  // uPlot takes the series on one x axis: every x any series has, a gap
+  // (null) where a series has no point, joined across gaps.
+  var xs = [];
+  keys.forEach(function (k) { series[k].forEach(function (p) { if (xs.indexOf(p[0]) < 0) { xs.push(p[0]); } }); });
+  xs.sort(function (a, b) { return a - b; });
+  var data = [xs].concat(keys.map(function (k) {
+    return xs.map(function (x) {
+      var p = series[k].filter(function (q) { return q[0] === x; })[0];
+      return p ? p[1] : null;
+    });
+  }));
   var colours = ['#1b9e77', '#d95f02', '#7570b3', '#e7298a'];
-  Object.keys(series).forEach(function (key, k) {
-    var points = series[key].sort(function (a, b) { return a[0] - b[0]; });
-    add('polyline', { fill: 'none', stroke: colours[k % 4], 'stroke-width': 2,
-                      points: points.map(function (p) { return px(p[0]) + ',' + py(p[1]); }).join(' ') });
-    points.forEach(function (p) { add('circle', { cx: px(p[0]), cy: py(p[1]), r: 3, fill: colours[k % 4] }); });
-    add('text', { x: W - R + 10, y: T + 14 + 16 * k, fill: colours[k % 4], 'font-size': 11 }, key);
-  });
-  box.appendChild(svg);
+  var opts = {
+    title: name,
+    width: Math.min(560, Math.max(280, box.clientWidth || 560)),
+    height: 260,
+    scales: { x: { time: false, distr: 3 }, y: { distr: 3 } },
+    cursor: { drag: { x: false, y: false } },
+    legend: { live: false },
+    axes: [{ label: how.xLabel, size: 40 }, { label: how.yLabel, size: 70 }],
+    series: [{ label: how.xLabel }].concat(keys.map(function (key, k) {
+      return { label: key, stroke: colours[k % colours.length], width: 2, spanGaps: true,
+               points: { show: true, size: 6, fill: colours[k % colours.length] } };
+    }))
+  };
+  box.setAttribute('role', 'img');
+  box.setAttribute('aria-label', name + ': ' + how.yLabel + ' against ' + how.xLabel);
+  box.setAttribute('data-series', String(keys.length));
+  new uPlot(opts, data, box);
 }
