@@ -1,11 +1,9 @@
 // A run of each program, rewound and replayed: every seek gives the bits of
 // a straight run with the same inputs, whatever checkpoints thinning left.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -13,33 +11,10 @@
 
 #include "FlagProgram.h"
 #include "GliderProgram.h"
+#include "CountedAllocations.h"
 #include "ProgramState.h"
 #include "Run.h"
 #include "Terrain.h"
-
-// Allocations made by this process, so that a test can show that stepping
-// and seeking make none.
-namespace {
-std::atomic<long long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    allocations += 1;
-    return std::malloc(size ? size : 1);
-}
-
-void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -309,7 +284,7 @@ TEST(Runs, SteppingAndSeekingAllocateNothing)
     ::Run run(program, 8);
     ProgramInput wind{};
     ASSERT_TRUE(program.parseSetting("wind", "2", wind));
-    const long long before = allocations.load();
+    const long long before = countedAllocations();
     for (int k = 0; k < 1500; ++k) {
         run.step();
         if (k % 100 == 50) {
@@ -319,7 +294,7 @@ TEST(Runs, SteppingAndSeekingAllocateNothing)
     run.seek(333);
     run.stepBack();
     run.seek(1200);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(countedAllocations() - before, 0);
 }
 
 }  // namespace
