@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Run.h"
+
+// A run as text: what a page saves, puts in a link and opens, and what
+// simbench --run replays. Line by line (docs/lab.md):
+//
+//   run 1                          the format and its version
+//   program flag                   flag or glider
+//   terrain none                   none (flag), shipped, generated, or
+//                                  file SHA256 SIZE (a user's JPEG)
+//   setting NAME TEXT              each setting in force at step 0
+//   at STEP                        the step the run was at
+//   end STEP                       the run's end (at least at and every input)
+//   input STEP key NAME            the log, in order: before clock step STEP
+//   input STEP set NAME TEXT       ... a key press or a setting's text
+//
+// The reader takes untrusted text (a URL, a file): every size is bounded,
+// names and values are checked with the program's own findKey and
+// parseSetting, and a refusal says which line and why.
+
+struct RunTerrain {
+    enum class Kind { None, Shipped, Generated, File };
+    Kind kind = Kind::None;
+    unsigned char sha256[32] = {};
+    unsigned long long size = 0;
+};
+
+struct RunRecord {
+    std::string program;
+    RunTerrain terrain;
+    std::vector<RunSetting> settings;
+    std::vector<RunInput> inputs;
+    long long at = 0;
+    long long end = 0;
+};
+
+// The bounds the reader holds text to.
+constexpr std::size_t maxRunTextBytes = 4u << 20;
+constexpr std::size_t maxRunLineBytes = 256;
+constexpr std::size_t maxRunInputs = 100000;
+constexpr long long maxRunSteps = 10000000;  // about 28 hours at 100 steps a second
+
+// The program a run's text names (its second line), or "" if there is none
+// to be read: the caller builds that program, then reads the run for it.
+std::string runProgramName(const std::string& text);
+
+// Reads a run of the named program; false with a message ("line 4:
+// ...") otherwise, the record then unspecified.
+bool readRun(const std::string& text, const Program& program, const char* programName, RunRecord& record,
+             std::string& error);
+
+// The text of a run at step `at` of the given run.
+std::string writeRun(const Program& program, const char* programName, const RunTerrain& terrain, const Run& run,
+                     long long at);
+std::string writeRun(const Program& program, const RunRecord& record);

@@ -1,0 +1,162 @@
+// Runs as text: the writer's text read back, the reader's refusals with
+// their line, and the SHA-256 that names a terrain file.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FlagProgram.h"
+#include "GliderProgram.h"
+#include "ProgramState.h"
+#include "RunFile.h"
+#include "Sha256.h"
+#include "Terrain.h"
+
+namespace {
+
+TEST(Sha256, StandardVectors)
+{
+    EXPECT_EQ(sha256Hex("", 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256Hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    EXPECT_EQ(sha256Hex(twoBlocks.data(), twoBlocks.size()),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    // A million 'a', added in uneven pieces across block boundaries.
+    const std::string piece(997, 'a');
+    Sha256 sha;
+    std::size_t added = 0;
+    while (added < 1000000) {
+        const std::size_t n = 1000000 - added < piece.size() ? 1000000 - added : piece.size();
+        sha.add(piece.data(), n);
+        added += n;
+    }
+    unsigned char digest[32];
+    sha.finish(digest);
+    EXPECT_EQ(sha256Hex(digest), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+RunInput logged(const Program& program, long long step, const char* name, const char* text)
+{
+    RunInput r{step, ProgramInput{}, {}};
+    if (text) {
+        EXPECT_TRUE(program.parseSetting(name, text, r.input));
+        std::snprintf(r.text, sizeof r.text, "%s", text);
+    } else {
+        r.input = ProgramInput{ProgramInput::Kind::Key, program.findKey(name), 0.0};
+    }
+    return r;
+}
+
+TEST(RunFile, WrittenRunsReadBackAndReplayToTheSameBits)
+{
+    FlagProgram flag;
+    ::Run flagRun(flag);
+    ProgramInput in{};
+    ASSERT_TRUE(flag.parseSetting("stiffness", "750", in));
+    ASSERT_TRUE(flagRun.input(in, "750"));
+    flagRun.seek(40);
+    ASSERT_TRUE(flag.parseSetting("wind", "0.35", in));
+    ASSERT_TRUE(flagRun.input(in, "0.35"));
+    flagRun.seek(90);
+    flagRun.seek(60);
+    const std::string text = writeRun(flag, "flag", RunTerrain{}, flagRun, 60);
+    EXPECT_EQ(text,
+              "run 1\nprogram flag\nterrain none\nsetting wind 1\nsetting passes 55\nsetting stiffness 500\n"
+              "at 60\nend 90\ninput 0 set stiffness 750\ninput 40 set wind 0.35\n");
+    EXPECT_EQ(runProgramName(text), "flag");
+
+    FlagProgram other;
+    RunRecord record;
+    std::string error;
+    ASSERT_TRUE(readRun(text, other, "flag", record, error)) << error;
+    EXPECT_EQ(writeRun(other, record), text);
+    ::Run replay(other);
+    ASSERT_TRUE(replay.start(record.settings, record.inputs, record.end));
+    replay.seek(record.at);
+    EXPECT_EQ(programBits(other), programBits(flag));
+
+    // A glider run over a user's terrain, its keys in their order.
+    std::unique_ptr<Terrain> terrain(makeProgramFallbackTerrain());
+    GliderProgram glider(terrain.get());
+    RunRecord flight;
+    flight.program = "glider";
+    flight.terrain.kind = RunTerrain::Kind::File;
+    for (int k = 0; k < 32; ++k) {
+        flight.terrain.sha256[k] = static_cast<unsigned char>(k * 37);
+    }
+    flight.terrain.size = 123456;
+    flight.at = 500;
+    flight.end = 500;
+    flight.inputs = {logged(glider, 0, "down", nullptr), logged(glider, 0, "left", nullptr),
+                     logged(glider, 0, "down", nullptr), logged(glider, 499, "f1", nullptr)};
+    const std::string flown = writeRun(glider, flight);
+    RunRecord back;
+    ASSERT_TRUE(readRun(flown, glider, "glider", back, error)) << error;
+    EXPECT_EQ(writeRun(glider, back), flown);
+    EXPECT_NE(flown.find("terrain file 00254a6f"), std::string::npos) << flown;
+    // Line ends written elsewhere read the same.
+    std::string crlf;
+    for (const char c : flown) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    ASSERT_TRUE(readRun(crlf, glider, "glider", back, error)) << error;
+    EXPECT_EQ(writeRun(glider, back), flown);
+}
+
+TEST(RunFile, RefusalsNameTheLineAndTheReason)
+{
+    FlagProgram flag;
+    const std::string head = "run 1\nprogram flag\nterrain none\n";
+    const std::string tail = "at 10\nend 20\n";
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"", "line 1: the run is empty"},
+        {"hello\n", "line 1: not a run"},
+        {"run 2\n", "line 1: run format version 2 is not known"},
+        {"run 1\nprogram glider\n", "line 2: this is a run of the glider program, not of flag"},
+        {"run 1\nprogram  flag\n", "line 2: 'program  flag' is not words separated by single spaces"},
+        {"run 1\nprogram flag\nterrain file abc 12\n", "line 3: the terrain's SHA-256 is not 64"},
+        {"run 1\nprogram flag\nterrain meadow\n", "line 3: expected 'terrain none'"},
+        {head + "setting gravity 3\n" + tail, "line 4: the flag program has no setting 'gravity'"},
+        {head + "setting wind 9\n" + tail, "line 4: '9' is not a value wind takes"},
+        {head + "setting wind nan\n" + tail, "line 4: 'nan' is not a value wind takes"},
+        {head + "setting wind 1\nsetting wind 2\n" + tail, "line 5: setting 'wind' is given twice"},
+        {head + "at -1\n", "line 4: the step '-1' is not a whole number"},
+        {head + "at 99999999999\n", "line 4: the step '99999999999' is not a whole number"},
+        {head + "at 30\nend 20\n", "line 5: the run ends before the step it is at"},
+        {head + "at 10\n", "line 5: expected 'end STEP'"},
+        {head + "setting wind 1\n", "line 5: the run ends before its 'at STEP' line"},
+        {head + tail + "input 5 key up\n", "line 6: the flag program has no key 'up'"},
+        {head + tail + "input 5 set wind 0.5\ninput 4 set wind 1\n", "line 7: the inputs go back in time"},
+        {head + tail + "input 21 set wind 1\n", "line 6: the input at step 21 is after the run's end"},
+        {head + tail + "input 5 set wind 1 2\n", "line 6: expected 'input STEP key NAME'"},
+        {head + tail + "input 5 set wind 0x1\n", "line 6: '0x1' is not a value wind takes"},
+        {head + tail + "input 5 set wind 1.0000000000000000000000000000001\n", "line 6: '1.0000000000000000000000000000001' is not"},
+        {head + tail + "input 5 set wind \xc3\xa9\n", "line 6: the line holds a character that is not printable ASCII"},
+        {head + tail + std::string(300, 'x') + "\n", "line 6: the line is too long"},
+        {head + tail + "end 30\n", "line 6: expected 'input STEP key NAME'"},
+        {std::string(maxRunTextBytes + 1, '\n'), "the run is too large"},
+    };
+    for (const Case& c : cases) {
+        RunRecord record;
+        std::string error;
+        EXPECT_FALSE(readRun(c.text, flag, "flag", record, error)) << c.text;
+        EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << "got: " << error;
+    }
+
+    // An input beyond the bound on their number.
+    std::string many = head + "at 0\nend 0\n";
+    for (std::size_t k = 0; k <= maxRunInputs; ++k) {
+        many += "input 0 set wind 1\n";
+    }
+    RunRecord record;
+    std::string error;
+    EXPECT_FALSE(readRun(many, flag, "flag", record, error));
+    EXPECT_EQ(error, "line " + std::to_string(maxRunInputs + 6) + ": more than " + std::to_string(maxRunInputs) +
+                         " inputs");
+}
+
+}  // namespace
