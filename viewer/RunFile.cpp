@@ -110,7 +110,6 @@ bool readRun(const std::string& text, const Program& program, const char* progra
         return false;
     }
     Section section = Section::Header;
-    bool haveAt = false;
     std::vector<std::string> words;
     std::size_t start = 0;
     long long lineNumber = 0;
@@ -136,6 +135,9 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
                 return fail("the line holds a character that is not printable ASCII");
             }
+        }
+        if (section == Section::Header && line.compare(0, 4, "run ") != 0) {
+            return fail("not a run (it starts with 'run 1')");
         }
         if (!splitWords(line, words)) {
             return fail("'" + line + "' is not words separated by single spaces");
@@ -213,7 +215,6 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             if (!readStep(words[1], record.at)) {
                 return fail("the step '" + words[1] + "' is not a whole number from 0 to " + std::to_string(maxRunSteps));
             }
-            haveAt = true;
             section = Section::End;
             continue;
         case Section::End:
@@ -267,10 +268,19 @@ bool readRun(const std::string& text, const Program& program, const char* progra
         record.inputs.push_back(r);
     }
     lineNumber += 1;
-    if (section != Section::Inputs) {
-        return fail(section == Section::Header ? "the run is empty"
-                    : haveAt                  ? "expected 'end STEP'"
-                                              : "the run ends before its 'at STEP' line");
+    switch (section) {
+    case Section::Header:
+        return fail("the run is empty");
+    case Section::Program:
+        return fail("expected 'program NAME'");
+    case Section::Terrain:
+        return fail("expected 'terrain none', 'shipped', 'generated' or 'file SHA256 SIZE'");
+    case Section::Settings:
+        return fail("the run ends before its 'at STEP' line");
+    case Section::End:
+        return fail("expected 'end STEP'");
+    case Section::Inputs:
+        break;
     }
     return true;
 }

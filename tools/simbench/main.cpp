@@ -14,6 +14,9 @@
 #include "Benchmark.h"
 #include "FlagExperiments.h"
 #include "Files.h"
+#include "Run.h"
+#include "RunFile.h"
+#include "Sha256.h"
 #include "Scenes.h"
 #include "RelaxationWidth.h"
 #include "StandardStreams.h"
@@ -28,6 +31,7 @@ namespace {
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+const char* const shippedTerrainSha256 = SHIPPED_TERRAIN_SHA256;
 
 const char* const usageText =
     "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE] [--lanes N]\n"
@@ -37,6 +41,7 @@ const char* const usageText =
     "       simbench hash SCENE STEPS [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
     "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
     "       simbench experiment NAME [--reduced] [--timing]\n"
+    "       simbench trace|metrics|hash [SCENE [STEPS [EVERY]]] --run FILE [--terrain FILE] ...\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
     "trace prints step,particle,x,y,z,vx,vy,vz for step 0 and every EVERY-th\n"
@@ -66,6 +71,12 @@ const char* const usageText =
     "hash prints the run hash after STEPS clock steps: FNV-1a 64 of the bytes of\n"
     "the rows of step STEPS exactly as trace SCENE STEPS STEPS prints them, as 16\n"
     "hexadecimal digits (what the pages' particleDemo.hash() gives).\n"
+    "--run FILE replays a run a page saved: its program's settings, its inputs\n"
+    "and its terrain. SCENE defaults to the run's program (flag or glider), STEPS\n"
+    "to the step the run was at; --keys and --set do not combine with it. A run\n"
+    "over a terrain file needs --terrain naming that file (the same SHA-256 and\n"
+    "size), one over the shipped terrain the shipped terrain.jpg, one over the\n"
+    "generated terrain no --terrain.\n"
     "status prints the glider's status line as the program shows it after\n"
     "STEPS clock steps.\n"
     "experiment runs one of the flag's experiments and prints its CSV: one row\n"
@@ -324,6 +335,73 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
 }
 
+// The text of a saved run, bounded as the reader bounds it; false with
+// the reason printed.
+bool readRunText(const char* fileName, std::string& text)
+{
+    std::FILE* file = openFileForReading(fileName);
+    if (!file) {
+        std::fprintf(stderr, "simbench: cannot read run file '%s': %s\n", fileName,
+                     errno == EAGAIN ? "not a regular file" : std::strerror(errno));
+        return false;
+    }
+    text.clear();
+    char buffer[1 << 14];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        std::fprintf(stderr, "simbench: cannot read run file '%s'\n", fileName);
+        return false;
+    }
+    return true;
+}
+
+// Whether --terrain gives the terrain the run flew over; false with the
+// reason printed.
+bool terrainMatchesRun(const RunTerrain& recorded, const char* terrainFile, const char* runFile)
+{
+    switch (recorded.kind) {
+    case RunTerrain::Kind::None:
+        return true;
+    case RunTerrain::Kind::Generated:
+        if (terrainFile) {
+            std::fprintf(stderr, "simbench: the run '%s' flew over the generated terrain: leave out --terrain\n", runFile);
+            return false;
+        }
+        return true;
+    case RunTerrain::Kind::Shipped:
+    case RunTerrain::Kind::File:
+        break;
+    }
+    const bool shipped = recorded.kind == RunTerrain::Kind::Shipped;
+    const std::string wanted = shipped ? std::string("the shipped terrain.jpg")
+                                       : "its terrain file (SHA-256 " + sha256Hex(recorded.sha256) + ", " +
+                                             std::to_string(recorded.size) + " bytes)";
+    if (!terrainFile) {
+        std::fprintf(stderr, "simbench: the run '%s' flew over %s: give it with --terrain FILE\n", runFile,
+                     wanted.c_str());
+        return false;
+    }
+    unsigned char digest[32];
+    unsigned long long size = 0;
+    if (!sha256File(terrainFile, digest, size)) {
+        std::fprintf(stderr, "simbench: cannot read terrain file '%s': %s\n", terrainFile, std::strerror(errno));
+        return false;
+    }
+    const bool same = shipped ? sha256Hex(digest) == shippedTerrainSha256
+                              : std::memcmp(digest, recorded.sha256, sizeof digest) == 0 && size == recorded.size;
+    if (!same) {
+        std::fprintf(stderr, "simbench: '%s' is not the terrain the run '%s' flew over: it wants %s\n", terrainFile,
+                     runFile, wanted.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -337,12 +415,13 @@ int main(int argc, char** argv)
     std::string fromText;
     bool reduced = false;
     bool timing = false;
+    const char* runFile = nullptr;
     // --keys and --set in the order given.
     std::vector<std::pair<bool, std::string>> inputTexts;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--terrain" || arg == "--repeats" || arg == "--steps" || arg == "--lanes" ||
-                               arg == "--keys" || arg == "--set" || arg == "--from";
+                               arg == "--keys" || arg == "--set" || arg == "--from" || arg == "--run";
         if (takesValue && i + 1 >= argc) {
             return usageError(arg + " needs a value");
         }
@@ -369,6 +448,8 @@ int main(int argc, char** argv)
             reduced = true;
         } else if (arg == "--timing") {
             timing = true;
+        } else if (arg == "--run") {
+            runFile = argv[++i];
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return usageError("unknown option '" + arg + "'");
         } else {
@@ -385,6 +466,9 @@ int main(int argc, char** argv)
     }
 
     if (positional.empty()) {
+        if (runFile) {
+            return usageError("--run applies to trace, metrics and hash, not to the benchmark");
+        }
         if (!inputTexts.empty() || !fromText.empty()) {
             return usageError("--keys, --set and --from apply to trace, metrics and status, not to the benchmark");
         }
@@ -417,7 +501,7 @@ int main(int argc, char** argv)
 
     if (positional[0] == "experiment") {
         if (csv || !repeatsText.empty() || !stepsText.empty() || !inputTexts.empty() || !fromText.empty() ||
-            terrainFile) {
+            terrainFile || runFile) {
             return usageError("experiment takes --reduced and --timing only");
         }
         if (positional.size() != 2) {
@@ -436,6 +520,28 @@ int main(int argc, char** argv)
     }
     if (csv || !repeatsText.empty() || !stepsText.empty()) {
         return usageError("--csv, --repeats and --steps apply to the benchmark, not to " + positional[0]);
+    }
+    // A saved run names its program and the step it was at: the defaults of
+    // SCENE and STEPS.
+    std::string runText;
+    std::string runProgram;
+    if (runFile) {
+        if (status) {
+            return usageError("--run applies to trace, metrics and hash");
+        }
+        if (!inputTexts.empty()) {
+            return usageError("--keys and --set do not combine with --run: the run holds its inputs");
+        }
+        if (!readRunText(runFile, runText)) {
+            return exitFailure;
+        }
+        runProgram = runProgramName(runText) == "glider" ? "glider" : "flag";
+        if (positional.size() == 1) {
+            positional.push_back(runProgram);
+        }
+        if (positional.size() == 2) {
+            positional.push_back("");
+        }
     }
     if (status) {
         // The glider is the one program with a status line.
@@ -457,8 +563,33 @@ int main(int argc, char** argv)
     }
     long long steps = 0;
     long long every = 1;
-    if (!readCount("STEPS", positional[2], 0, steps)) {
+    if (runFile && info->usesTerrain != (runProgram == "glider")) {
+        return usageError("the run '" + std::string(runFile) + "' is of the " + runProgram + " program, not scene " +
+                          positional[1]);
+    }
+    RunRecord record;
+    if (runFile) {
+        // Checked against the program's names before anything is built
+        // over a terrain.
+        const std::unique_ptr<Terrain> ground(runProgram == "glider" ? makeProgramFallbackTerrain() : nullptr);
+        const std::unique_ptr<Program> names = buildProgram(*findScene(runProgram), ground.get());
+        std::string error;
+        if (!readRun(runText, *names, runProgram.c_str(), record, error)) {
+            std::fprintf(stderr, "simbench: %s: %s\n", runFile, error.c_str());
+            return exitFailure;
+        }
+        if (terrainFile && !info->usesTerrain) {
+            return usageError("--terrain applies to the glider scene only");
+        }
+        if (!terrainMatchesRun(record.terrain, terrainFile, runFile)) {
+            return exitFailure;
+        }
+    }
+    if (!positional[2].empty() && !readCount("STEPS", positional[2], 0, steps)) {
         return exitUsage;
+    }
+    if (runFile && positional[2].empty()) {
+        steps = record.at;
     }
     if (status && steps > INT_MAX) {
         // The status line counts steps in an int, as the program does.
@@ -467,7 +598,7 @@ int main(int argc, char** argv)
     if (positional.size() == 4 && !readCount("EVERY", positional[3], 1, every)) {
         return exitUsage;
     }
-    if (terrainFile && !info->usesTerrain) {
+    if (terrainFile && !info->usesTerrain && !runFile) {
         return usageError("--terrain applies to the glider scene only");
     }
     long long from = 0;
@@ -517,6 +648,20 @@ int main(int argc, char** argv)
     InputSchedule inputs;
     if (!resolveInputs(*program, *info, info->usesTerrain ? "glider" : "flag", pending, inputs)) {
         return exitUsage;
+    }
+    if (runFile) {
+        // The page's own start of a recorded run: its settings in force,
+        // then step 0's inputs; later inputs as scheduled ones.
+        Run run(*program, 3);
+        if (!run.start(record.settings, record.inputs, record.end)) {
+            std::fprintf(stderr, "simbench: %s: the program refuses the run's settings\n", runFile);
+            return exitFailure;
+        }
+        for (const RunInput& r : record.inputs) {
+            if (r.step > 0 && r.step <= steps) {
+                inputs.push_back(ScheduledInput{r.step, r.input});
+            }
+        }
     }
     if (hash) {
         runClockSteps(*program, info->part, steps, inputs);
