@@ -34,9 +34,10 @@ class Run {
 public:
     // A checkpoint is taken every this many clock steps at the run's front.
     static constexpr long long checkpointInterval = 100;
-    // Enough for about 10 minutes of the flag with no gap much wider than
-    // a tenth of its age (docs/lab.md has the figures).
-    static constexpr int defaultCheckpointSlots = 192;
+    // Ten minutes of the flag (120,000 steps) leave no gap between
+    // checkpoints wider than 1600 steps, the last 1000 steps none wider
+    // than the interval (docs/lab.md has the figures).
+    static constexpr int defaultCheckpointSlots = 256;
     // Inputs held before the log allocates again.
     static constexpr std::size_t logReserve = 4096;
 

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include "OrbitCamera.h"
+#include "Run.h"
+#include "RunFile.h"
+#include "Sha256.h"
 #include "StepClock.h"
 #include "MetricRows.h"
 #include "StructureView.h"
@@ -81,13 +86,17 @@ void followTarget()
 
 // The measurements of the retained window: a row per clock step of the
 // run, the newest `capacity` of them, each taken after the step's inputs.
-// Allocated once; recording allocates nothing.
+// Allocated once; recording allocates nothing. After a seek to step N it
+// holds the rows it held up to N that are still the run's, and the rows
+// replayed from the checkpoint the seek started from, up to N: at most the
+// last 20 s, and at least the rows from that checkpoint on.
 constexpr double retainedSeconds = 20.0;
 std::vector<double> windowValues;
 int windowGeneration = 0;  // counts the windows started: a new one may have other columns
 int windowWidth = 0;
 long long windowCapacity = 0;
 long long windowFirst = 0;  // the oldest step held
+long long windowLast = 0;   // the newest step held
 
 void startWindow()
 {
@@ -96,22 +105,38 @@ void startWindow()
     windowValues.assign(static_cast<std::size_t>(windowCapacity * windowWidth), 0.0);
     windowFirst = program->stepCount();
     windowGeneration += 1;
+    windowLast = windowFirst;
 }
 
 void recordMetrics()
 {
     const long long step = program->stepCount();
+    if (step > windowLast + 1 || step < windowFirst) {
+        // A jump the retained rows do not join: they start again here.
+        windowFirst = step;
+    }
+    windowLast = step;
     measureRow(*program, Program::allParts, &windowValues[static_cast<std::size_t>((step % windowCapacity) * windowWidth)]);
     if (step - windowFirst >= windowCapacity) {
         windowFirst = step - windowCapacity + 1;
     }
 }
 
+// The run: every step, input and reset of the page goes through it, so that
+// the page can seek and save what it did.
+Run* run = nullptr;
+const char* runProgram = "";
+RunTerrain runTerrain;
+RunTerrainLoader runTerrainLoader = nullptr;
+RunRecord pendingRun;     // an opened run waiting for its terrain file
+long long replayTarget = -1;  // the step an opened run replays to
+
+void runStepped(void*) { recordMetrics(); }
+
 void step()
 {
-    program->clockStep();
+    run->step();
     followTarget();
-    recordMetrics();
 }
 
 void drawFrame()
@@ -281,10 +306,22 @@ void restartMetricsWindow()
     redrawDue = true;
 }
 
+// After a seek or a replay: the view of step N, the clock restarted as
+// resume restarts it.
+void seeked()
+{
+    followTarget();
+    startClock();
+    redrawDue = true;
+    shown();
+}
+
 void resetPage()
 {
     program->rebuild();
     structure.build(*program, pageView->showsTriangles());
+    run->start();
+    replayTarget = -1;
     startWindow();
     recordMetrics();
     followTarget();
@@ -293,10 +330,10 @@ void resetPage()
     shown();
 }
 
-bool applyPageInput(const ProgramInput& input)
+bool applyPageInput(const ProgramInput& input, const char* text)
 {
     const bool shapesScene = input.kind == ProgramInput::Kind::Setting && program->settingShapesScene(input.id);
-    if (!program->apply(program->stepCount(), input)) {
+    if (!run->input(input, text)) {
         return false;
     }
     if (shapesScene) {
@@ -312,10 +349,18 @@ bool applyPageInput(const ProgramInput& input)
     return true;
 }
 
-void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4], int stepsPerFrame)
+void setRunTerrain(const RunTerrain& terrain) { runTerrain = terrain; }
+
+void setRunTerrainLoader(RunTerrainLoader loader) { runTerrainLoader = loader; }
+
+void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4], int stepsPerFrame,
+                  const char* programName)
 {
     maxStepsPerFrame = stepsPerFrame;
     program = &p;
+    runProgram = programName;
+    run = new Run(p);
+    run->observe(runStepped, nullptr);
     pageView = &v;
     renderer = &r;
     for (int k = 0; k < 4; ++k) {
@@ -400,7 +445,7 @@ EMSCRIPTEN_KEEPALIVE int demo_set(const char* name, const char* text)
     if (!program->parseSetting(name, text, input)) {
         return 0;
     }
-    return applyPageInput(input) ? 1 : 0;
+    return applyPageInput(input, text) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* demo_trace()
@@ -579,5 +624,136 @@ EMSCRIPTEN_KEEPALIVE const char* demo_metric_unit(int part, int metric)
 EMSCRIPTEN_KEEPALIVE int demo_frames() { return frames; }
 
 EMSCRIPTEN_KEEPALIVE double demo_allocations() { return static_cast<double>(heapAllocations()); }
+
+
+// The run: seek, step back, its end, its text, and opening a recorded one.
+EMSCRIPTEN_KEEPALIVE void demo_seek(double step)
+{
+    replayTarget = -1;
+    run->seek(static_cast<long long>(step));
+    seeked();
+}
+
+EMSCRIPTEN_KEEPALIVE void demo_step_back()
+{
+    replayTarget = -1;
+    run->stepBack();
+    seeked();
+}
+
+EMSCRIPTEN_KEEPALIVE double demo_run_end() { return static_cast<double>(run->end()); }
+
+EMSCRIPTEN_KEEPALIVE double demo_run_checkpoint_bytes() { return static_cast<double>(run->checkpointBytes()); }
+
+// The steps of the checkpoints held, for the benchmark's worst seek.
+EMSCRIPTEN_KEEPALIVE int demo_run_checkpoints() { return run->checkpointCount(); }
+EMSCRIPTEN_KEEPALIVE double demo_run_checkpoint_step(int k) { return static_cast<double>(run->checkpointStep(k)); }
+
+EMSCRIPTEN_KEEPALIVE const char* demo_run_text()
+{
+    static std::string text;
+    text = writeRun(*program, runProgram, runTerrain, *run, program->stepCount());
+    return text.c_str();
+}
+
+}  // extern "C"
+
+namespace {
+
+bool sameTerrain(const RunTerrain& a, const RunTerrain& b)
+{
+    return a.kind == b.kind && (a.kind != RunTerrain::Kind::File ||
+                                (a.size == b.size && std::memcmp(a.sha256, b.sha256, sizeof a.sha256) == 0));
+}
+
+// The opened run from step 0, paused; the page replays it in slices.
+const char* beginReplay()
+{
+    paused = true;
+    if (!run->start(pendingRun.settings, pendingRun.inputs, pendingRun.end)) {
+        resetPage();
+        return "The program refuses this run's settings.";
+    }
+    startWindow();
+    recordMetrics();
+    replayTarget = pendingRun.at;
+    seeked();
+    return "replay";
+}
+
+}  // namespace
+
+extern "C" {
+
+// Opens a run's text: "replay" when it starts replaying (demo_run_replay
+// takes it on), "terrain-file" when it waits for the user's terrain file
+// (demo_run_terrain), or a message saying why it cannot be opened, the
+// page then unchanged.
+EMSCRIPTEN_KEEPALIVE const char* demo_run_open(const char* text)
+{
+    static std::string message;
+    std::string error;
+    RunRecord record;
+    if (!readRun(text, *program, runProgram, record, error)) {
+        message = "This run cannot be opened: " + error;
+        return message.c_str();
+    }
+    pendingRun = record;
+    if (!sameTerrain(record.terrain, runTerrain)) {
+        if (record.terrain.kind == RunTerrain::Kind::File) {
+            return "terrain-file";
+        }
+        if (!runTerrainLoader || !runTerrainLoader(record.terrain.kind, nullptr)) {
+            return "This run flew over a terrain this page cannot build.";
+        }
+    }
+    return beginReplay();
+}
+
+// What the opened run's terrain file must be, for the page's prompt.
+EMSCRIPTEN_KEEPALIVE const char* demo_run_wanted_terrain()
+{
+    static std::string text;
+    text = std::to_string(pendingRun.terrain.size) + " " + sha256Hex(pendingRun.terrain.sha256);
+    return text.c_str();
+}
+
+// The user's file for the opened run, in the module's file system: refused
+// with a message unless it has the recorded SHA-256 and size.
+EMSCRIPTEN_KEEPALIVE const char* demo_run_terrain(const char* fileName)
+{
+    static std::string message;
+    unsigned char digest[32];
+    unsigned long long size = 0;
+    if (!sha256File(fileName, digest, size) || size != pendingRun.terrain.size ||
+        std::memcmp(digest, pendingRun.terrain.sha256, sizeof digest) != 0) {
+        message = "This is not the run's terrain: the run flew over a file of " +
+                  std::to_string(pendingRun.terrain.size) + " bytes with SHA-256 " + sha256Hex(pendingRun.terrain.sha256) +
+                  ".";
+        return message.c_str();
+    }
+    if (!runTerrainLoader || !runTerrainLoader(RunTerrain::Kind::File, fileName)) {
+        return "This file gives no terrain here.";
+    }
+    return beginReplay();
+}
+
+// Replays up to `steps` more steps of an opened run; the steps still to go
+// (0 when it is at its step, paused).
+EMSCRIPTEN_KEEPALIVE double demo_run_replay(int steps)
+{
+    if (replayTarget < 0) {
+        return 0;
+    }
+    for (int k = 0; k < steps && program->stepCount() < replayTarget; ++k) {
+        run->step();
+    }
+    const long long left = replayTarget - program->stepCount();
+    if (left <= 0) {
+        replayTarget = -1;
+        seeked();
+    }
+    return static_cast<double>(left > 0 ? left : 0);
+}
 
 }  // extern "C"

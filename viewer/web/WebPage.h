@@ -2,6 +2,7 @@
 
 #include "OrbitCamera.h"
 #include "Program.h"
+#include "RunFile.h"
 #include "WebRenderer.h"
 
 // What a page draws of its program. The shared page loop (WebPage.cpp) owns
@@ -26,17 +27,28 @@ public:
 // due clock steps and draws. Returns at once; the browser's event loop
 // drives everything from then on. A frame runs at most maxStepsPerFrame
 // clock steps (more than the desktop's cap: a browser draws fewer frames a
-// second, and the flight must still keep up with real time).
+// second, and the flight must still keep up with real time). programName
+// names the program in the runs the page saves.
 void startWebPage(Program& program, PageView& view, WebRenderer& renderer, const float clearColour[4],
-                  int maxStepsPerFrame);
+                  int maxStepsPerFrame, const char* programName);
 
 // What reset() does: the program rebuilt (step 0, the camera target at its
-// start), the clock restarted; the pause state is kept.
+// start), a new run, the clock restarted; the pause state is kept.
 void resetPage();
 
-// Applies an input to the program before its next clock step and redraws.
-// False, and nothing changed, for an input the program refuses.
-bool applyPageInput(const ProgramInput& input);
+// Applies an input to the program before its next clock step, logs it in
+// the run (a setting with its control's text) and redraws. False, and
+// nothing changed, for an input the program refuses.
+bool applyPageInput(const ProgramInput& input, const char* text = nullptr);
+
+// The terrain the page's runs fly over, as a run records it: a page with a
+// terrain sets it at start and before every terrain load's reset.
+void setRunTerrain(const RunTerrain& terrain);
+// How a page gives an opened run its terrain (shipped, generated, or the
+// user's file, already checked, by its name): true once it is in place and
+// the page reset, as a terrain load resets it.
+using RunTerrainLoader = bool (*)(RunTerrain::Kind kind, const char* fileName);
+void setRunTerrainLoader(RunTerrainLoader loader);
 
 // Empties the plots' window of measurements and starts it at the current
 // step with the current state's row: after the state jumped to another

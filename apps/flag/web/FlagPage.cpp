@@ -111,6 +111,6 @@ int main()
     }
     program = new FlagProgram();
     page = new FlagPage(*program);
-    startWebPage(*program, *page, renderer, flagClearColour, 20);
+    startWebPage(*program, *page, renderer, flagClearColour, 20, "flag");
     return 0;
 }

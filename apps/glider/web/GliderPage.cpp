@@ -12,6 +12,7 @@
 #include <emscripten/html5.h>
 
 #include "Glider.h"
+#include "Sha256.h"
 #include "GliderGeometry.h"
 #include "GliderProgram.h"
 #include "Terrain.h"
@@ -154,9 +155,16 @@ EMSCRIPTEN_KEEPALIVE const char* glider_load_terrain(const char* fileName)
         return "unchanged";
     }
     if (!loaded) {
+        setRunTerrain(RunTerrain{RunTerrain::Kind::Generated, {}, 0});
         page->replaceTerrain(makeProgramFallbackTerrain(), TerrainSource::Generated);
         return "generated";
     }
+    // A run over this file names it by its bytes.
+    RunTerrain recorded{RunTerrain::Kind::File, {}, 0};
+    if (!sha256File(fileName, recorded.sha256, recorded.size)) {
+        recorded.kind = RunTerrain::Kind::Generated;
+    }
+    setRunTerrain(recorded);
     page->replaceTerrain(loaded, TerrainSource::File);
     return "file";
 }
@@ -176,6 +184,33 @@ EMSCRIPTEN_KEEPALIVE const char* glider_terrain_source()
 
 }  // extern "C"
 
+namespace {
+
+// An opened run's terrain, put in place as a terrain load puts it.
+bool loadRunTerrain(RunTerrain::Kind kind, const char* fileName)
+{
+    switch (kind) {
+    case RunTerrain::Kind::Shipped:
+        if (Terrain* shipped = loadProgramTerrain("terrain.jpg", DecoderErrors::Return)) {
+            setRunTerrain(RunTerrain{RunTerrain::Kind::Shipped, {}, 0});
+            page->replaceTerrain(shipped, TerrainSource::Shipped);
+            return true;
+        }
+        return false;
+    case RunTerrain::Kind::Generated:
+        setRunTerrain(RunTerrain{RunTerrain::Kind::Generated, {}, 0});
+        page->replaceTerrain(makeProgramFallbackTerrain(), TerrainSource::Generated);
+        return true;
+    case RunTerrain::Kind::File:
+        return std::strcmp(glider_load_terrain(fileName), "file") == 0;
+    case RunTerrain::Kind::None:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main()
 {
     if (!renderer.create("#view")) {
@@ -188,9 +223,11 @@ int main()
         terrain = makeProgramFallbackTerrain();
         source = TerrainSource::Generated;
     }
+    setRunTerrain(RunTerrain{source == TerrainSource::Shipped ? RunTerrain::Kind::Shipped : RunTerrain::Kind::Generated, {}, 0});
+    setRunTerrainLoader(loadRunTerrain);
     program = new GliderProgram(terrain);
     page = new GliderPage(*program, terrain, source);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
-    startWebPage(*program, *page, renderer, gliderClearColour, 10);
+    startWebPage(*program, *page, renderer, gliderClearColour, 10, "glider");
     return 0;
 }

@@ -1,0 +1,194 @@
+// The run's controls, shared by both pages, in <div id="run-controls">: the
+// timeline, one step back, the run hash, the run as a link or a file, and
+// opening one (from the link's #run= fragment at load, or a file). Adds
+// seek(step), stepBack(), runLink(), runText() and openRun(text) to
+// window.particleDemo. Nothing leaves the machine: a link carries the run
+// in its fragment, which browsers do not send.
+(function () {
+  function call(name, type, args) {
+    return Module['ccall'](name, type, args.map(function (a) { return typeof a; }), args);
+  }
+
+  function build(box) {
+    box.innerHTML =
+      '<label for="timeline">Step <output id="run-step">0</output> of <output id="run-end">0</output></label> ' +
+      '<input id="timeline" type="range" min="0" max="0" step="1" value="0"> ' +
+      '<button id="step-back" type="button" title="One clock step back">Step back</button> ' +
+      '<span>Run hash <code id="run-hash"></code></span><br>' +
+      '<button id="run-link" type="button">Copy run link</button> ' +
+      '<button id="save-run" type="button">Save run</button> ' +
+      '<label>Open run <input id="open-run" type="file" accept=".txt,text/plain"></label> ' +
+      '<span id="run-terrain-ask" hidden><label for="run-terrain">This run flew over its own terrain: ' +
+      'choose that JPEG file</label> <input id="run-terrain" type="file" accept="image/jpeg"></span> ' +
+      '<progress id="run-progress" max="1" value="0" hidden></progress> ' +
+      '<span id="run-message" role="status"></span>';
+  }
+
+  // After the page's own additions to particleDemo, before the page
+  // publishes it.
+  var pageExtend = Module['extendDemo'];
+  Module['extendDemo'] = function (demo) {
+    if (pageExtend) {
+      pageExtend(demo);
+    }
+    var box = document.getElementById('run-controls');
+    if (!box) {
+      return;
+    }
+    build(box);
+    function $(id) { return document.getElementById(id); }
+    var timeline = $('timeline');
+    var message = $('run-message');
+    var progress = $('run-progress');
+    var dragging = false;
+    var replaying = false;
+
+    function showHash() { $('run-hash').textContent = demo.hash(); }
+    function showPosition() {
+      var end = Module['_demo_run_end']();
+      var step = demo.stepCount();
+      if (!dragging) {
+        timeline.max = String(end);
+        timeline.value = String(step);
+      }
+      $('run-step').textContent = String(step);
+      $('run-end').textContent = String(end);
+    }
+
+    demo.seek = function (step) {
+      Module['_demo_seek'](Math.max(0, Math.floor(Number(step) || 0)));
+      showPosition();
+      showHash();
+    };
+    demo.stepBack = function () {
+      Module['_demo_step_back']();
+      showPosition();
+      showHash();
+    };
+    demo.runText = function () { return UTF8ToString(Module['_demo_run_text']()); };
+    demo.runLink = function () {
+      return location.href.split('#')[0] + '#run=' + encodeURIComponent(demo.runText());
+    };
+    demo.runEnd = function () { return Module['_demo_run_end'](); };
+    demo.checkpointBytes = function () { return Module['_demo_run_checkpoint_bytes'](); };
+    demo.replaying = function () { return replaying; };
+
+    var pause = demo.pause;
+    demo.pause = function () { pause(); showHash(); };
+
+    timeline.addEventListener('pointerdown', function () { dragging = true; });
+    window.addEventListener('pointerup', function () { dragging = false; });
+    timeline.addEventListener('input', function () { demo.seek(Number(timeline.value)); });
+    timeline.addEventListener('change', function () { dragging = false; demo.seek(Number(timeline.value)); });
+    $('step-back').addEventListener('click', function () {
+      if (!demo.paused()) { demo.pause(); }
+      demo.stepBack();
+    });
+    $('run-link').addEventListener('click', function () {
+      var link = demo.runLink();
+      var shown = function () { message.textContent = 'The run link is copied.'; };
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(link).then(shown, function () { window.prompt('Run link', link); });
+      } else {
+        window.prompt('Run link', link);
+      }
+    });
+    $('save-run').addEventListener('click', function () {
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(new Blob([demo.runText()], {type: 'text/plain'}));
+      a.download = document.title.split(':')[0] + '-run.txt';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(a.href); }, 1000);
+    });
+
+    // Replays the opened run in slices of about 40 ms, so that the page
+    // stays responsive, then pauses there.
+    function replay() {
+      replaying = true;
+      var total = Module['_demo_run_replay'](0);
+      progress.max = Math.max(1, total);
+      progress.hidden = false;
+      message.textContent = 'Replaying the run…';
+      (function slice() {
+        var start = performance.now();
+        var left = total;
+        do {
+          left = Module['_demo_run_replay'](100);
+        } while (left > 0 && performance.now() - start < 40);
+        progress.value = progress.max - left;
+        showPosition();
+        if (left > 0) {
+          setTimeout(slice, 0);
+          return;
+        }
+        replaying = false;
+        progress.hidden = true;
+        message.textContent = 'The run is at step ' + demo.stepCount() + ', paused.';
+        demo.pause();
+        box.dispatchEvent(new CustomEvent('runopened', {bubbles: true}));
+      })();
+    }
+    function opened(result) {
+      $('run-terrain-ask').hidden = result !== 'terrain-file';
+      if (result === 'replay') {
+        replay();
+      } else if (result === 'terrain-file') {
+        var wanted = UTF8ToString(Module['_demo_run_wanted_terrain']()).split(' ');
+        message.textContent = 'The run needs its terrain file (' + wanted[0] + ' bytes).';
+      } else {
+        message.textContent = result;
+      }
+      return result;
+    }
+    demo.openRun = function (text) {
+      demo.pause();
+      return opened(call('demo_run_open', 'string', [String(text)]));
+    };
+    $('open-run').addEventListener('change', function (e) {
+      var file = e.target.files[0];
+      e.target.value = '';
+      if (!file) { return; }
+      if (file.size > 4 * 1024 * 1024) {
+        message.textContent = 'This run cannot be opened: the file is too large.';
+        return;
+      }
+      file.text().then(demo.openRun, function () { message.textContent = 'The file cannot be read.'; });
+    });
+    $('run-terrain').addEventListener('change', function (e) {
+      var file = e.target.files[0];
+      e.target.value = '';
+      if (!file) { return; }
+      file.arrayBuffer().then(function (bytes) {
+        try { FS.mkdir('/uploads'); } catch (err) { /* already there */ }
+        var name = '/uploads/run-terrain.jpg';
+        FS.writeFile(name, new Uint8Array(bytes));
+        var result = call('demo_run_terrain', 'string', [name]);
+        FS.unlink(name);
+        opened(result);
+      });
+    });
+
+    // Running: the position every frame, the hash at most twice a second.
+    setInterval(function () { if (!demo.paused()) { showHash(); } }, 500);
+    (function frame() {
+      showPosition();
+      requestAnimationFrame(frame);
+    })();
+    showHash();
+
+    var fragment = /^#run=(.*)$/.exec(location.hash);
+    if (fragment) {
+      var text = null;
+      try {
+        text = decodeURIComponent(fragment[1]);
+      } catch (err) {
+        message.textContent = 'This run link is damaged.';
+      }
+      if (text !== null) {
+        demo.openRun(text);
+      }
+    }
+  };
+})();
