@@ -1,5 +1,8 @@
 // Runs as text: the writer's text read back, the reader's refusals with
 // their line, and the SHA-256 that names a terrain file.
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -18,8 +18,7 @@
       '<button id="run-link" type="button">Copy run link</button> ' +
       '<button id="save-run" type="button">Save run</button> ' +
       '<label>Open run <input id="open-run" type="file" accept=".txt,text/plain"></label> ' +
-      '<span id="run-terrain-ask" hidden><label for="run-terrain">This run flew over its own terrain: ' +
-      'choose that JPEG file</label> <input id="run-terrain" type="file" accept="image/jpeg"></span> ' +
+      '<span id="run-terrain-ask" hidden></span> ' +
       '<progress id="run-progress" max="1" value="0" hidden></progress> ' +
       '<span id="run-message" role="status"></span>';
   }
@@ -44,26 +43,39 @@
     var replaying = false;
 
     function showHash() { $('run-hash').textContent = demo.hash(); }
+    // The controls of the page's settings show what the step sought has
+    // in force.
+    function settingsChanged() { document.dispatchEvent(new CustomEvent('runsettings')); }
+    var shownStep = -1;
+    var shownEnd = -1;
+    // Touches the document only when the step or the end changed.
     function showPosition() {
       var end = Module['_demo_run_end']();
       var step = demo.stepCount();
+      if (step === shownStep && end === shownEnd) {
+        return;
+      }
       if (!dragging) {
         timeline.max = String(end);
         timeline.value = String(step);
       }
       $('run-step').textContent = String(step);
       $('run-end').textContent = String(end);
+      shownStep = step;
+      shownEnd = end;
     }
 
     demo.seek = function (step) {
       Module['_demo_seek'](Math.max(0, Math.floor(Number(step) || 0)));
       showPosition();
       showHash();
+      settingsChanged();
     };
     demo.stepBack = function () {
       Module['_demo_step_back']();
       showPosition();
       showHash();
+      settingsChanged();
     };
     demo.runText = function () { return UTF8ToString(Module['_demo_run_text']()); };
     demo.runLink = function () {
@@ -127,11 +139,26 @@
         progress.hidden = true;
         message.textContent = 'The run is at step ' + demo.stepCount() + ', paused.';
         demo.pause();
-        box.dispatchEvent(new CustomEvent('runopened', {bubbles: true}));
+        settingsChanged();
       })();
     }
-    function opened(result) {
-      $('run-terrain-ask').hidden = result !== 'terrain-file';
+    // The file input for an opened run's terrain is there only while the
+    // run waits for it.
+    function askForTerrain(wanted) {
+      var ask = $('run-terrain-ask');
+      ask.hidden = !wanted;
+      ask.innerHTML = wanted
+        ? '<label for="run-terrain">This run flew over its own terrain: choose that JPEG file</label> ' +
+          '<input id="run-terrain" type="file" accept="image/jpeg">'
+        : '';
+      if (wanted) {
+        $('run-terrain').addEventListener('change', terrainChosen);
+      }
+    }
+    // waiting: the result of a terrain file for a run that waited for one,
+    // which goes on waiting unless it replays.
+    function opened(result, waiting) {
+      askForTerrain(result === 'terrain-file' || (waiting === true && result !== 'replay'));
       if (result === 'replay') {
         replay();
       } else if (result === 'terrain-file') {
@@ -156,7 +183,7 @@
       }
       file.text().then(demo.openRun, function () { message.textContent = 'The file cannot be read.'; });
     });
-    $('run-terrain').addEventListener('change', function (e) {
+    function terrainChosen(e) {
       var file = e.target.files[0];
       e.target.value = '';
       if (!file) { return; }
@@ -166,9 +193,9 @@
         FS.writeFile(name, new Uint8Array(bytes));
         var result = call('demo_run_terrain', 'string', [name]);
         FS.unlink(name);
-        opened(result);
+        opened(result, true);
       });
-    });
+    }
 
     // Running: the position every frame, the hash at most twice a second.
     setInterval(function () { if (!demo.paused()) { showHash(); } }, 500);

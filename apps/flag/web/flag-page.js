@@ -37,14 +37,28 @@ Module['extendDemo'] = function (demo) {
     var table = input.dataset.values ? input.dataset.values.split(' ') : null;
     s.input = input;
     s.initial = input.defaultValue;
-    function update() {
-      var text = table ? table[Number(input.value)] : input.value;
-      Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, text]);
-      var shown = (table ? (text === '0' ? '0 (rigid)' : text) : Number(text).toFixed(s.digits)) + s.unit;
+    function text() { return table ? table[Number(input.value)] : input.value; }
+    function show() {
+      var shown = (table ? (text() === '0' ? '0 (rigid)' : text()) : Number(text()).toFixed(s.digits)) + s.unit;
       $(s.id + '-value').textContent = shown;
       // What a screen reader reads out for the slider.
       input.setAttribute('aria-valuetext', shown);
     }
+    function update() {
+      Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, text()]);
+      show();
+    }
+    // The slider at the value in force, without moving the setting.
+    s.sync = function () {
+      var value = Module['ccall']('demo_setting_value', 'number', ['string'], [s.id]);
+      if (table) {
+        var at = table.map(Number).indexOf(value);
+        if (at >= 0) { input.value = String(at); }
+      } else {
+        input.value = String(value);
+      }
+      show();
+    };
     s.update = update;
     input.addEventListener('input', update);
     update();
@@ -56,6 +70,13 @@ Module['extendDemo'] = function (demo) {
     showThird();
   });
   showThird();
+  // A seek or an opened run puts the settings of its step in force: the
+  // controls show them, without moving anything.
+  document.addEventListener('runsettings', function () {
+    sliders.forEach(function (s) { s.sync(); });
+    third.checked = Module['ccall']('demo_setting_value', 'number', ['string'], ['xpbd']) === 1;
+    showThird();
+  });
   $('defaults').addEventListener('click', function () {
     sliders.forEach(function (s) { s.input.value = s.initial; s.update(); });
     if (third.checked) {
