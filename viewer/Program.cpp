@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +68,16 @@ bool Program::parseValue(int, const char* text, double& value) const
 }
 
 double Program::settingValue(int) const { return 0.0; }
+
+void Program::settingText(int, double value, char* text, std::size_t size) const
+{
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, size, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            return;
+        }
+    }
+}
 
 bool Program::settingShapesScene(int) const { return false; }
 

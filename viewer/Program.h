@@ -76,6 +76,10 @@ public:
     bool parseSetting(const char* name, const char* text, ProgramInput& input) const;
     // The current value of a setting (what parseSetting would give for it).
     virtual double settingValue(int setting) const;
+    // A value of a setting as text that parseSetting reads back to the same
+    // double (a saved run carries it): by default the shortest decimal
+    // text that does. Cut to size, which must be at least 32.
+    virtual void settingText(int setting, double value, char* text, std::size_t size) const;
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.
     virtual bool settingShapesScene(int setting) const;

@@ -7,18 +7,6 @@
 
 namespace {
 
-// The shortest text that parses back to the same double, so that a run
-// started from recorded settings gets the very values in force.
-void valueText(double value, char* text)
-{
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(text, runTextSize, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) {
-            return;
-        }
-    }
-}
-
 bool copyText(const char* from, char* to)
 {
     const std::size_t length = std::strlen(from);
@@ -41,7 +29,7 @@ Run::Run(Program& p, int checkpointSlots) : program(p), slots(checkpointSlots < 
     // a fresh program (and simbench) gives it.
     for (int k = 0; program.settingName(k); ++k) {
         RunSetting s{k, {}};
-        valueText(program.settingValue(k), s.text);
+        program.settingText(k, program.settingValue(k), s.text, sizeof s.text);
         defaults.push_back(s);
     }
     start();
@@ -68,7 +56,7 @@ void Run::start()
     startSettings.clear();
     for (int k = 0; program.settingName(k); ++k) {
         RunSetting s{k, {}};
-        valueText(program.settingValue(k), s.text);
+        program.settingText(k, program.settingValue(k), s.text, sizeof s.text);
         startSettings.push_back(s);
     }
     log.clear();
@@ -134,15 +122,14 @@ bool Run::input(const ProgramInput& in, const char* text)
                 return false;
             }
         } else {
-            valueText(in.value, entry.text);
+            program.settingText(in.id, in.value, entry.text, sizeof entry.text);
         }
     }
     const long long s = entry.step;
-    const std::size_t bytes = program.stateSize();
     if (!program.apply(s, in)) {
         return false;
     }
-    if (program.stepCount() != s || program.stateSize() != bytes) {
+    if (in.kind == ProgramInput::Kind::Setting && program.settingShapesScene(in.id)) {
         // The input rebuilt the scene: a new run from there.
         start();
         return true;

@@ -65,10 +65,11 @@ public:
 
     // Applies an input at the current step and logs it. Behind the run's
     // end, the log and checkpoints after this step go first: the run now
-    // ends here. An input that rebuilds the program starts a new run. False,
-    // and nothing changed, if the program refuses it. `text` is the
-    // setting's text (null for a key, or to use the value's shortest
-    // round-tripping text); longer than runTextSize - 1 is refused.
+    // ends here. A setting that shapes the scene rebuilds the program and
+    // starts a new run with it in force. False, and nothing changed, if the
+    // program refuses the input. `text` is the setting's text (null for a
+    // key, or for the program's own text of the value); one longer than
+    // runTextSize - 1 is refused.
     bool input(const ProgramInput& input, const char* text = nullptr);
 
     // One clock step of the whole program, then the logged inputs of the new

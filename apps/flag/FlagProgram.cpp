@@ -1,6 +1,7 @@
 #include "FlagProgram.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Flag.h"
@@ -115,6 +116,16 @@ bool FlagProgram::settingShapesScene(int setting) const
 {
     return setting == ThirdFlag || setting == VerletRate || setting == SpringRate || setting == XpbdRate ||
            setting == Cells;
+}
+
+void FlagProgram::settingText(int setting, double value, char* text, std::size_t size) const
+{
+    if (setting != Cells) {
+        Program::settingText(setting, value, text, size);
+        return;
+    }
+    const long long whole = static_cast<long long>(value);
+    std::snprintf(text, size, "%lldx%lld", whole / 1000, whole % 1000);
 }
 
 bool FlagProgram::parseValue(int setting, const char* text, double& value) const

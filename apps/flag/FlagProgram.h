@@ -57,6 +57,7 @@ public:
     const char* settingName(int setting) const override;
     double settingValue(int setting) const override;
     bool settingShapesScene(int setting) const override;
+    void settingText(int setting, double value, char* text, std::size_t size) const override;
     // cells' value: columns * 1000 + rows.
     static double cellsValue(int columns, int rows) { return columns * 1000.0 + rows; }
 

@@ -65,6 +65,8 @@ TEST(RunFile, WrittenRunsReadBackAndReplayToTheSameBits)
     const std::string text = writeRun(flag, "flag", RunTerrain{}, flagRun, 60);
     EXPECT_EQ(text,
               "run 1\nprogram flag\nterrain none\nsetting wind 1\nsetting passes 55\nsetting stiffness 500\n"
+              "setting xpbd 0\nsetting compliance 0.002\nsetting substeps 5\nsetting iterations 11\n"
+              "setting verlet-rate 100\nsetting spring-rate 1000\nsetting xpbd-rate 100\nsetting cells 20x12\n"
               "at 60\nend 90\ninput 0 set stiffness 750\ninput 40 set wind 0.35\n");
     EXPECT_EQ(runProgramName(text), "flag");
 
@@ -104,6 +106,38 @@ TEST(RunFile, WrittenRunsReadBackAndReplayToTheSameBits)
     }
     ASSERT_TRUE(readRun(crlf, glider, "glider", back, error)) << error;
     EXPECT_EQ(writeRun(glider, back), flown);
+}
+
+TEST(RunFile, SettingsThatRebuildStartANewRunThatRecordsThem)
+{
+    FlagProgram flag;
+    ::Run run(flag);
+    run.seek(25);
+    ProgramInput in{};
+    for (const auto& s : {std::make_pair("cells", "10x6"), std::make_pair("xpbd", "1")}) {
+        ASSERT_TRUE(flag.parseSetting(s.first, s.second, in));
+        ASSERT_TRUE(run.input(in, s.second));
+        EXPECT_EQ(run.currentStep(), 0);
+        EXPECT_TRUE(run.inputs().empty());
+    }
+    ASSERT_TRUE(flag.parseSetting("compliance", "0.0001", in));
+    run.seek(12);
+    ASSERT_TRUE(run.input(in, "0.0001"));
+    run.seek(40);
+    const std::string text = writeRun(flag, "flag", RunTerrain{}, run, 40);
+    EXPECT_NE(text.find("\nsetting xpbd 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nsetting cells 10x6\n"), std::string::npos) << text;
+
+    // A program at its defaults replays it: the settings rebuild it first.
+    FlagProgram other;
+    RunRecord record;
+    std::string error;
+    ASSERT_TRUE(readRun(text, other, "flag", record, error)) << error;
+    ::Run replay(other);
+    ASSERT_TRUE(replay.start(record.settings, record.inputs, record.end));
+    replay.seek(record.at);
+    EXPECT_EQ(programBits(other), programBits(flag));
+    EXPECT_EQ(other.partCount(), 3);
 }
 
 TEST(RunFile, RefusalsNameTheLineAndTheReason)
