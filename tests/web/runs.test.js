@@ -117,6 +117,26 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         await opened.close();
     });
 
+    it('flag page: the third flag\'s switch starts a new run, which seeks and saves with it', async () => {
+        const page = await h.openPage(browser, 'flag.html');
+        const run = await page.evaluate(() => {
+            const demo = window.particleDemo;
+            demo.pause();
+            demo.advance(30);
+            document.getElementById('xpbd').click();
+            const started = {step: demo.stepCount(), end: demo.runEnd()};
+            demo.advance(80);
+            demo.seek(35);
+            return {started, text: demo.runText(), hash: demo.hash()};
+        });
+        assert.deepEqual(run.started, {step: 0, end: 0});
+        assert.match(run.text, /\nsetting xpbd 1\n/);
+        assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 35, ['--set', 'xpbd=1']));
+        assert.equal(native(['hash', '--run', savedRun(run.text)]).trim(), run.hash);
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+    });
+
     it('glider page: seeks across key presses, and a link of its run', async () => {
         const page = await h.openPage(browser, 'glider.html');
         const run = await page.evaluate(() => {
