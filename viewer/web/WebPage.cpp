@@ -625,7 +625,6 @@ EMSCRIPTEN_KEEPALIVE int demo_frames() { return frames; }
 
 EMSCRIPTEN_KEEPALIVE double demo_allocations() { return static_cast<double>(heapAllocations()); }
 
-
 // The run: seek, step back, its end, its text, and opening a recorded one.
 EMSCRIPTEN_KEEPALIVE void demo_seek(double step)
 {
