@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "Flag.h"
 #include "SpringSystem.h"
@@ -280,7 +281,10 @@ bool FlagExperiment::advance(long long clockSteps)
         const Flag& flag = flagOf(*scene, run.method);
         const Vector3 pole(flag.at(0, 0).position);
         const long long lastSecondFrom = solverSteps - run.rate;
-        long long budget = clockSteps * run.rate / flagClockStepsPerSimulatedSecond;
+        // "As many as it takes" (a huge clockSteps) must not overflow.
+        long long budget = clockSteps > std::numeric_limits<long long>::max() / run.rate
+                               ? std::numeric_limits<long long>::max()
+                               : clockSteps * run.rate / flagClockStepsPerSimulatedSecond;
         if (budget < 1) {
             budget = 1;
         }
