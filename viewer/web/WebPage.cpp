@@ -495,12 +495,19 @@ EMSCRIPTEN_KEEPALIVE const char* demo_metrics(int every, int from)
     return metricsText;
 }
 
-// The run hash of the current step, as `simbench hash` prints it.
+// The run hash of the current step, as `simbench hash` prints it. The
+// page asks for it twice a second while running, so the list of traced
+// solvers is kept and refilled in place: no allocation once it has room.
 EMSCRIPTEN_KEEPALIVE const char* demo_hash()
 {
     static char text[17];
+    static std::vector<const ParticleSystem*> systems;
+    systems.clear();
+    for (int part = 0; part < program->partCount(); ++part) {
+        systems.push_back(&program->partSystem(part));
+    }
     std::snprintf(text, sizeof text, "%016llx",
-                  static_cast<unsigned long long>(traceStepHash(program->tracedSystems(), program->stepCount())));
+                  static_cast<unsigned long long>(traceStepHash(systems, program->stepCount())));
     return text;
 }
 
