@@ -50,7 +50,7 @@ constexpr long long maxRunSteps = 10000000;  // about 28 hours at 100 steps a se
 std::string runProgramName(const std::string& text);
 
 // Reads a run of the named program; false with a message ("line 4:
-// ...") otherwise, the record then unspecified.
+// ...") otherwise, and then the record is not to be used.
 bool readRun(const std::string& text, const Program& program, const char* programName, RunRecord& record,
              std::string& error);
 

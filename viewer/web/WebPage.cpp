@@ -139,14 +139,22 @@ void step()
     followTarget();
 }
 
+// The canvas's drawing-buffer size and the camera's projection for it.
+void canvasProjection(float projection[16], int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    emscripten_get_canvas_element_size(canvas, &width, &height);
+    const ProgramView& view = program->view();
+    cameraProjection(projection, width, height, view.nearPlane, view.farPlane, camera);
+}
+
 void drawFrame()
 {
     int width = 0;
     int height = 0;
-    emscripten_get_canvas_element_size(canvas, &width, &height);
     float projection[16];
-    const ProgramView& view = program->view();
-    cameraProjection(projection, width, height, view.nearPlane, view.farPlane, camera);
+    canvasProjection(projection, width, height);
     renderer->begin(width, height, clearColour, projection);
     pageView->draw(*renderer);
     if (structureShown) {
@@ -584,10 +592,8 @@ EMSCRIPTEN_KEEPALIVE const double* demo_project(double x, double y, double z)
     static double pixel[2];
     int width = 0;
     int height = 0;
-    emscripten_get_canvas_element_size(canvas, &width, &height);
     float m[16];
-    const ProgramView& view = program->view();
-    cameraProjection(m, width, height, view.nearPlane, view.farPlane, camera);
+    canvasProjection(m, width, height);
     const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
     const double cy = m[1] * x + m[5] * y + m[9] * z + m[13];
     const double cw = m[3] * x + m[7] * y + m[11] * z + m[15];
