@@ -31,7 +31,10 @@ bool readStep(const std::string& text, long long& value)
         (text.size() > 1 && text[0] == '0')) {
         return false;
     }
-    value = std::stoll(text);
+    value = 0;
+    for (const char c : text) {
+        value = value * 10 + (c - '0');
+    }
     return value <= maxRunSteps;
 }
 

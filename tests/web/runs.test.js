@@ -137,6 +137,26 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         await page.close();
     });
 
+    it('flag page: a run over a terrain file is refused without asking for the file', async () => {
+        const page = await h.openPage(browser, 'flag.html');
+        const result = await page.evaluate(() => {
+            const demo = window.particleDemo;
+            demo.pause();
+            demo.reset();
+            demo.advance(25);
+            const hash = demo.hash();
+            const opened = demo.openRun(`run 1\nprogram flag\nterrain file ${'ab'.repeat(32)} 1000\nat 10\nend 10\n`);
+            return {opened, hash, after: demo.hash(), step: demo.stepCount(),
+                    asked: !document.getElementById('run-terrain-ask').hidden,
+                    message: document.getElementById('run-message').textContent};
+        });
+        assert.equal(result.opened, 'This run flew over a terrain this page cannot build.');
+        assert.equal(result.message, result.opened);
+        assert.deepEqual([result.asked, result.step, result.after], [false, 25, result.hash]);
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+    });
+
     it('glider page: seeks across key presses, and a link of its run', async () => {
         const page = await h.openPage(browser, 'glider.html');
         const run = await page.evaluate(() => {

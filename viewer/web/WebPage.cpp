@@ -128,6 +128,7 @@ Run* run = nullptr;
 const char* runProgram = "";
 RunTerrain runTerrain;
 RunTerrainLoader runTerrainLoader = nullptr;
+RunTerrainDigest runTerrainDigest = nullptr;
 RunRecord pendingRun;     // an opened run waiting for its terrain file
 long long replayTarget = -1;  // the step an opened run replays to
 
@@ -359,7 +360,11 @@ bool applyPageInput(const ProgramInput& input, const char* text)
 
 void setRunTerrain(const RunTerrain& terrain) { runTerrain = terrain; }
 
-void setRunTerrainLoader(RunTerrainLoader loader) { runTerrainLoader = loader; }
+void setRunTerrainLoader(RunTerrainLoader loader, RunTerrainDigest digest)
+{
+    runTerrainLoader = loader;
+    runTerrainDigest = digest;
+}
 
 void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4], int stepsPerFrame,
                   const char* programName)
@@ -712,7 +717,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_run_open(const char* text)
     }
     pendingRun = record;
     if (!sameTerrain(record.terrain, runTerrain)) {
-        if (record.terrain.kind == RunTerrain::Kind::File) {
+        if (record.terrain.kind == RunTerrain::Kind::File && runTerrainDigest) {
             return "terrain-file";
         }
         if (!runTerrainLoader || !runTerrainLoader(record.terrain.kind, nullptr)) {
@@ -737,7 +742,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_run_terrain(const char* fileName)
     static std::string message;
     unsigned char digest[32];
     unsigned long long size = 0;
-    if (!sha256File(fileName, digest, size) || size != pendingRun.terrain.size ||
+    if (!runTerrainDigest || !runTerrainDigest(fileName, digest, size) || size != pendingRun.terrain.size ||
         std::memcmp(digest, pendingRun.terrain.sha256, sizeof digest) != 0) {
         message = "This is not the run's terrain: the run flew over a file of " +
                   std::to_string(pendingRun.terrain.size) + " bytes with SHA-256 " + sha256Hex(pendingRun.terrain.sha256) +

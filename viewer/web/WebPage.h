@@ -48,7 +48,12 @@ void setRunTerrain(const RunTerrain& terrain);
 // user's file, already checked, by its name): true once it is in place and
 // the page reset, as a terrain load resets it.
 using RunTerrainLoader = bool (*)(RunTerrain::Kind kind, const char* fileName);
-void setRunTerrainLoader(RunTerrainLoader loader);
+// How it names a user's file as a run records it (sha256File): false if the
+// file cannot be read. Only a page that takes terrain files gives one, so
+// that a page without terrain links no file system; without it a run over a
+// file is refused.
+using RunTerrainDigest = bool (*)(const char* fileName, unsigned char digest[32], unsigned long long& size);
+void setRunTerrainLoader(RunTerrainLoader loader, RunTerrainDigest digest);
 
 // Empties the plots' window of measurements and starts it at the current
 // step with the current state's row: after the state jumped to another

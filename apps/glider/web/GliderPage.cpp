@@ -224,7 +224,7 @@ int main()
         source = TerrainSource::Generated;
     }
     setRunTerrain(RunTerrain{source == TerrainSource::Shipped ? RunTerrain::Kind::Shipped : RunTerrain::Kind::Generated, {}, 0});
-    setRunTerrainLoader(loadRunTerrain);
+    setRunTerrainLoader(loadRunTerrain, sha256File);
     program = new GliderProgram(terrain);
     page = new GliderPage(*program, terrain, source);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
