@@ -41,7 +41,7 @@ for commit in "$@"; do
     short=$(git -C "$root" rev-parse --short "$commit")
     tree=$root/build-compare/pages-$short
     if [ ! -d "$tree" ]; then
-        git -C "$root" worktree add --detach "$tree" "$short" >/dev/null 2>&1
+        git -C "$root" worktree add --detach "$tree" "$short" >/dev/null
     fi
     # The chart library, where the commit has one, from this checkout's
     # install (the same pinned version since it came).

@@ -717,10 +717,13 @@ EMSCRIPTEN_KEEPALIVE const char* demo_run_open(const char* text)
     }
     pendingRun = record;
     if (!sameTerrain(record.terrain, runTerrain)) {
-        if (record.terrain.kind == RunTerrain::Kind::File && runTerrainDigest) {
+        // A user's file waits for the user; only a page that can name one
+        // asks for it, and no loader is called for a file without its name.
+        const bool file = record.terrain.kind == RunTerrain::Kind::File;
+        if (file && runTerrainDigest) {
             return "terrain-file";
         }
-        if (!runTerrainLoader || !runTerrainLoader(record.terrain.kind, nullptr)) {
+        if (file || !runTerrainLoader || !runTerrainLoader(record.terrain.kind, nullptr)) {
             return "This run flew over a terrain this page cannot build.";
         }
     }
