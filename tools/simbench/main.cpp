@@ -33,6 +33,17 @@ constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 const char* const shippedTerrainSha256 = SHIPPED_TERRAIN_SHA256;
 
+// Ends a command whose output went to standard output: a write that failed
+// (a full disk, a closed pipe) is said, not only returned as the status.
+int finishOutput()
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return 0;
+    }
+    std::fprintf(stderr, "simbench: writing the output failed: %s\n", std::strerror(errno));
+    return exitFailure;
+}
+
 const char* const usageText =
     "usage: simbench [--csv] [--repeats N] [--steps N] [--terrain FILE] [--lanes N]\n"
     "       simbench trace SCENE STEPS [EVERY] [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
@@ -332,7 +343,7 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
         }
     }
     std::fputs(experiment.csv().c_str(), stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+    return finishOutput();
 }
 
 // The text of a saved run, bounded as the reader bounds it; false with
@@ -496,7 +507,7 @@ int main(int argc, char** argv)
             return exitFailure;
         }
         runBenchmark(settings, terrain.get(), stdout);
-        return std::ferror(stdout) ? exitFailure : 0;
+        return finishOutput();
     }
 
     if (positional[0] == "experiment") {
@@ -667,14 +678,14 @@ int main(int argc, char** argv)
         runClockSteps(*program, info->part, steps, inputs);
         std::printf("%016llx\n",
                     static_cast<unsigned long long>(traceStepHash(program->tracedSystems(info->part), steps)));
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+        return finishOutput();
     }
     if (status) {
         runClockSteps(*program, Program::allParts, steps, inputs);
         char line[statusLineSize];
         program->statusLine(line, sizeof line);
         std::puts(line);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : exitFailure;
+        return finishOutput();
     }
     // A large buffer: the trace is millions of short lines.
     static char buffer[1 << 16];
