@@ -62,7 +62,8 @@ test-aarch64 test-wasm:
 
 # Windows: the programs and their tests cross-built with MinGW-w64, the zip
 # for users, and the suite under Wine, whose window tests take their
-# screenshot checkers and reference traces from the native build.
+# screenshot checkers and reference traces from the native build. The
+# suite's preset runs a failed test once more: Wine can drop a program.
 windows:
 	./scripts/install-deps.sh native windows
 	cmake --preset windows

@@ -34,4 +34,21 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
+# Wine's server quits as soon as its last program ends, and a program that
+# starts in that moment can lose its connection ("wine client error:0:
+# recvmsg: Connection reset by peer"). Tests start programs side by side
+# and one after another, so one server stays up for them all, until a
+# minute passes with none running; it also spares each program the start of
+# the server and of Wine's background programs. Those live as long as the
+# server and keep the standard error of the program that started them, so
+# that program's reader would wait for them: they are started here, by a
+# program with no output, before any other program may run (the lock).
+# wineserver exits at once with status 2 where a server already runs.
+(
+    flock 9
+    # Neither may hold the lock: they outlive this.
+    if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+        wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+) 9>"$WINEPREFIX.lock"
 exec wine "$@"

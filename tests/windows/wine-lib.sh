@@ -25,6 +25,8 @@ wine_start() {
     # gone.
     wine_stop
     "$(dirname "${BASH_SOURCE[0]}")/../../cmake/toolchains/wine-run.sh" "$WINEPREFIX" --version >/dev/null
+    # That leaves a server that was started without the display.
+    wine_stop
 }
 
 wine_stop() {
