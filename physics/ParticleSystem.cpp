@@ -1,5 +1,6 @@
 #include "ParticleSystem.h"
 
+#include "SavedState.h"
 #include "Terrain.h"
 
 namespace {
@@ -102,4 +103,24 @@ void ParticleSystem::landAndHandOver(std::vector<Vector3>& next)
 double ParticleSystem::groundHeight(double x, double y) const
 {
     return terrain ? terrain->heightAt(x, y) : 0.0;
+}
+
+std::size_t ParticleSystem::stateSize() const { return particles.size() * sizeof(Vector3); }
+
+unsigned char* ParticleSystem::saveState(unsigned char* storage) const
+{
+    unsigned char* p = storage;
+    for (const Particle* particle : particles) {
+        p = savedstate::put(p, particle->position);
+    }
+    return p;
+}
+
+const unsigned char* ParticleSystem::restoreState(const unsigned char* storage)
+{
+    const unsigned char* p = storage;
+    for (Particle* particle : particles) {
+        p = savedstate::get(p, particle->position);
+    }
+    return p;
 }

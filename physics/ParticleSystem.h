@@ -16,7 +16,7 @@ struct StructureEdge {
     double restLength;
 };
 
-// Common base of the two solvers: time step, gravity, wind, drag, optional
+// Common base of every solver: time step, gravity, wind, drag, optional
 // terrain, the particle and element lists and the force accumulator.
 // Fields are public on purpose: scene objects and tools read them directly.
 class ParticleSystem {
@@ -55,6 +55,16 @@ public:
     void addTriangle(const AeroTriangle& triangle) { triangles.push_back(triangle); }
     void setWind(const Vector3& w) { wind = w; }
     void setTerrain(const Terrain* t) { terrain = t; }
+
+    // The solver's whole state between two steps, into storage the caller
+    // provides (stateSize() bytes, any alignment): the positions, then what
+    // the solver carries from step to step. Restoring it into a solver built
+    // and prepared alike gives the same bits from there on. Each returns
+    // the end of what it wrote or read. Element parameters that callers
+    // set (a spring's stiffness, a link's restLength) are theirs to save.
+    virtual std::size_t stateSize() const;
+    virtual unsigned char* saveState(unsigned char* storage) const;
+    virtual const unsigned char* restoreState(const unsigned char* storage);
 
     // Every distance element, for views of the structure: a solver's own
     // links first (in list order), then the springs.

@@ -1,5 +1,7 @@
 #include "SpringSystem.h"
 
+#include "SavedState.h"
+
 namespace {
 
 // Ground friction, per step and without unit: the share of its horizontal
@@ -62,4 +64,27 @@ void SpringSystem::step()
 Vector3 SpringSystem::velocityOf(const Particle& particle) const
 {
     return velocities[static_cast<size_t>(particle.index)];
+}
+
+std::size_t SpringSystem::stateSize() const
+{
+    return ParticleSystem::stateSize() + velocities.size() * sizeof(Vector3);
+}
+
+unsigned char* SpringSystem::saveState(unsigned char* storage) const
+{
+    unsigned char* p = ParticleSystem::saveState(storage);
+    for (const Vector3& v : velocities) {
+        p = savedstate::put(p, v);
+    }
+    return p;
+}
+
+const unsigned char* SpringSystem::restoreState(const unsigned char* storage)
+{
+    const unsigned char* p = ParticleSystem::restoreState(storage);
+    for (Vector3& v : velocities) {
+        p = savedstate::get(p, v);
+    }
+    return p;
 }

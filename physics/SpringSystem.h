@@ -15,4 +15,9 @@ public:
     void prepare() override;
     void step() override;
     Vector3 velocityOf(const Particle& particle) const override;
+
+    // Positions, then velocities.
+    std::size_t stateSize() const override;
+    unsigned char* saveState(unsigned char* storage) const override;
+    const unsigned char* restoreState(const unsigned char* storage) override;
 };

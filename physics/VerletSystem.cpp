@@ -2,25 +2,15 @@
 
 #include "RelaxationWidth.h"
 
-VerletSystem::VerletSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
+VerletSystem::VerletSystem(double gravity_, int stepsPerSecond) : LinkSystem(gravity_, stepsPerSecond) {}
 
 VerletSystem::~VerletSystem() = default;
 
-int VerletSystem::addLink(const RigidLink& link)
-{
-    links.push_back(link);
-    return static_cast<int>(links.size()) - 1;
-}
-
 void VerletSystem::prepare()
 {
-    ParticleSystem::prepare();
+    LinkSystem::prepare();
     const size_t n = particles.size();
     linkCounts.assign(n, 0);
-    previousPositions.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        previousPositions[i] = particles[i]->position;
-    }
     for (const RigidLink& l : links) {
         linkCounts[static_cast<size_t>(l.a->index)] += 1;
         linkCounts[static_cast<size_t>(l.b->index)] += 1;
@@ -36,17 +26,6 @@ void VerletSystem::prepare()
     correctionScale.resize(n);
     relaxPositions.assign(n, relaxation::Slot{});
     relaxCorrections.assign(n, relaxation::Slot{});
-}
-
-Vector3 VerletSystem::velocityOf(const Particle& particle) const
-{
-    return Vector3(previousPositions[static_cast<size_t>(particle.index)], particle.position) / timeStep;
-}
-
-void VerletSystem::computeForces()
-{
-    ParticleSystem::computeForces();
-    addElementForces(previousPositions, timeStep);
 }
 
 void VerletSystem::step()
@@ -119,21 +98,4 @@ void VerletSystem::translate(const Vector3& offset)
         particles[i]->position += offset;
         previousPositions[i] = particles[i]->position;
     }
-}
-
-StructureEdge VerletSystem::structureEdge(std::size_t k) const
-{
-    if (k < links.size()) {
-        const RigidLink& l = links[k];
-        return StructureEdge{l.a, l.b, l.restLength};
-    }
-    return ParticleSystem::structureEdge(k - links.size());
-}
-
-// The next step's first force evaluation reads the same previous positions.
-bool VerletSystem::nextTriangleForce(std::size_t k, Vector3& force) const
-{
-    const AeroTriangle& t = triangles[k];
-    force = triangleForce(t, triangleAirVelocity(t, previousPositions, timeStep));
-    return true;
 }

@@ -1,20 +1,12 @@
 #pragma once
 
 #include "LinkRelaxation.h"
-#include "ParticleSystem.h"
+#include "LinkSystem.h"
 
 // Position-Verlet solver with rigid links enforced by relaxation. Velocities
 // are position differences over the last step.
-class VerletSystem : public ParticleSystem {
+class VerletSystem : public LinkSystem {
 public:
-    // Links, like particles and the other elements (ParticleSystem.h), are
-    // added before prepare, which counts them and sizes the work arrays from
-    // the list; a link added later takes no part in the relaxation until the
-    // next prepare. Callers may change a link's restLength between steps.
-    std::vector<RigidLink> links;
-    // Between steps: positions one step earlier. During a step: the new
-    // positions being computed.
-    std::vector<Vector3> previousPositions;
     std::vector<int> linkCounts;  // links touching each particle, counted by prepare
     // Relaxation passes per step: more passes hold the links closer to their
     // rest lengths and cost time in proportion. Read at every step.
@@ -23,16 +15,10 @@ public:
     VerletSystem(double gravity, int stepsPerSecond);
     ~VerletSystem() override;
 
-    // Appends a link and returns its position in links.
-    int addLink(const RigidLink& link);
-
-    void computeForces() override;
+    // Counts the links and sizes the work arrays from the list.
     void prepare() override;
     void step() override;
-    Vector3 velocityOf(const Particle& particle) const override;
-    std::size_t structureEdgeCount() const override { return links.size() + springs.size(); }
-    StructureEdge structureEdge(std::size_t k) const override;
-    bool nextTriangleForce(std::size_t k, Vector3& force) const override;
+    double velocityStep() const override { return timeStep; }
 
     // Moves every particle by offset and leaves all of them at rest.
     void translate(const Vector3& offset);

@@ -1,23 +1,15 @@
 #include "XpbdSystem.h"
 
-XpbdSystem::XpbdSystem(double gravity_, int stepsPerSecond) : ParticleSystem(gravity_, stepsPerSecond) {}
+XpbdSystem::XpbdSystem(double gravity_, int stepsPerSecond) : LinkSystem(gravity_, stepsPerSecond) {}
 
 XpbdSystem::~XpbdSystem() = default;
 
-int XpbdSystem::addLink(const RigidLink& link)
-{
-    links.push_back(link);
-    return static_cast<int>(links.size()) - 1;
-}
-
 void XpbdSystem::prepare()
 {
-    ParticleSystem::prepare();
+    LinkSystem::prepare();
     const size_t n = particles.size();
-    previousPositions.resize(n);
     inverseMasses.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        previousPositions[i] = particles[i]->position;
         inverseMasses[i] = 1.0 / particles[i]->mass;
     }
     // An anchored particle takes no share of any correction: the links
@@ -33,17 +25,6 @@ void XpbdSystem::prepare()
         linkEndA[k] = links[k].a->index;
         linkEndB[k] = links[k].b->index;
     }
-}
-
-Vector3 XpbdSystem::velocityOf(const Particle& particle) const
-{
-    return Vector3(previousPositions[static_cast<size_t>(particle.index)], particle.position) / substepLength();
-}
-
-void XpbdSystem::computeForces()
-{
-    ParticleSystem::computeForces();
-    addElementForces(previousPositions, substepLength());
 }
 
 void XpbdSystem::step()
@@ -110,21 +91,4 @@ double XpbdSystem::elasticEnergy() const
         e += C * C / (2.0 * compliance);
     }
     return e;
-}
-
-StructureEdge XpbdSystem::structureEdge(std::size_t k) const
-{
-    if (k < links.size()) {
-        const RigidLink& l = links[k];
-        return StructureEdge{l.a, l.b, l.restLength};
-    }
-    return ParticleSystem::structureEdge(k - links.size());
-}
-
-// The next step's first force evaluation reads the same previous positions.
-bool XpbdSystem::nextTriangleForce(std::size_t k, Vector3& force) const
-{
-    const AeroTriangle& t = triangles[k];
-    force = triangleForce(t, triangleAirVelocity(t, previousPositions, substepLength()));
-    return true;
 }

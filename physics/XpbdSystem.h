@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ParticleSystem.h"
+#include "LinkSystem.h"
 
 // Extended position-based solver (XPBD) with substeps: rigid-link records
 // become distance constraints of one compliance alpha (m/N, the inverse of
@@ -27,13 +27,10 @@
 //   4. ground contact and the hand-over of x to x_prev as the Verlet solver
 //      does them.
 // With 1 substep of 1 iteration a free particle moves exactly as under the
-// Verlet solver. Stepping allocates nothing.
-class XpbdSystem : public ParticleSystem {
+// Verlet solver. Stepping allocates nothing. previousPositions hold the
+// positions one substep earlier.
+class XpbdSystem : public LinkSystem {
 public:
-    std::vector<RigidLink> links;
-    // Between substeps: positions one substep earlier. During a substep:
-    // the new positions being computed.
-    std::vector<Vector3> previousPositions;
     int substeps = 5;
     int iterations = 11;
     double compliance = 0.0;
@@ -41,18 +38,10 @@ public:
     XpbdSystem(double gravity, int stepsPerSecond);
     ~XpbdSystem() override;
 
-    // Appends a link and returns its position in links. Links are added
-    // before prepare, like every element.
-    int addLink(const RigidLink& link);
-
-    void computeForces() override;
     void prepare() override;
     void step() override;
-    // Over the last substep.
-    Vector3 velocityOf(const Particle& particle) const override;
-    std::size_t structureEdgeCount() const override { return links.size() + springs.size(); }
-    StructureEdge structureEdge(std::size_t k) const override;
-    bool nextTriangleForce(std::size_t k, Vector3& force) const override;
+    // Velocities are over the last substep.
+    double velocityStep() const override { return substepLength(); }
 
     double substepLength() const { return timeStep / substeps; }
     // Sum over the links of C^2 / (2 alpha): the energy the compliance holds;

@@ -18,9 +18,11 @@ std::vector<const ParticleSystem*> Program::tracedSystems(int part) const
     return systems;
 }
 
-const char* Program::keyName(int) const { return nullptr; }
+const char* Program::partLabel(int part) const { return partName(part); }
 
-const char* Program::settingName(int) const { return nullptr; }
+const char* Program::partColour(int) const { return "#1f5fbf"; }
+
+const char* Program::keyName(int) const { return nullptr; }
 
 int Program::findKey(const char* name) const
 {
@@ -32,31 +34,46 @@ int Program::findKey(const char* name) const
     return -1;
 }
 
+void Program::useSettings(std::vector<SettingInfo> settings)
+{
+    table = std::move(settings);
+    values.clear();
+    for (const SettingInfo& info : table) {
+        values.push_back(info.defaultValue);
+    }
+}
+
+const char* Program::settingName(int setting) const
+{
+    return setting >= 0 && setting < settingCount() ? table[static_cast<std::size_t>(setting)].name : nullptr;
+}
+
 int Program::findSetting(const char* name) const
 {
-    for (int k = 0; settingName(k); ++k) {
-        if (std::strcmp(settingName(k), name) == 0) {
+    for (int k = 0; k < settingCount(); ++k) {
+        if (std::strcmp(table[static_cast<std::size_t>(k)].name, name) == 0) {
             return k;
         }
     }
     return -1;
 }
 
-bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
+double Program::settingValue(int setting) const
 {
-    const int setting = findSetting(name);
-    double value = 0.0;
-    if (setting < 0 || !text || !parseValue(setting, text, value) || !acceptsSetting(setting, value)) {
-        return false;
-    }
-    input = ProgramInput{ProgramInput::Kind::Setting, setting, value};
-    return true;
+    return setting >= 0 && setting < settingCount() ? values[static_cast<std::size_t>(setting)] : 0.0;
 }
 
-bool Program::parseValue(int, const char* text, double& value) const
+bool Program::settingShapesScene(int setting) const
 {
-    // Decimal text only ("0.05", "500", "1e3"): no hexadecimal, no inf or
-    // nan, no blanks around it, so that every caller gets the same double.
+    return setting >= 0 && setting < settingCount() && table[static_cast<std::size_t>(setting)].shapesScene;
+}
+
+namespace {
+
+// Decimal text only ("0.05", "500", "1e3"): no hexadecimal, no inf or nan,
+// no blanks around it, so that every caller gets the same double.
+bool parseDecimal(const char* text, double& value)
+{
     const std::size_t length = std::strlen(text);
     if (length == 0 || std::strspn(text, "0123456789+-.eE") != length) {
         return false;
@@ -67,10 +84,124 @@ bool Program::parseValue(int, const char* text, double& value) const
     return errno == 0 && end == text + length && std::isfinite(value);
 }
 
-double Program::settingValue(int) const { return 0.0; }
-
-void Program::settingText(int, double value, char* text, std::size_t size) const
+// "CxR": two whole decimal numbers of at most three digits.
+bool parseCells(const char* text, double& value)
 {
+    int counts[2] = {0, 0};
+    const char* p = text;
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t digits = std::strspn(p, "0123456789");
+        if (digits == 0 || digits > 3) {
+            return false;
+        }
+        for (std::size_t d = 0; d < digits; ++d) {
+            counts[k] = counts[k] * 10 + (p[d] - '0');
+        }
+        p += digits;
+        if (k == 0 && *p++ != 'x') {
+            return false;
+        }
+    }
+    if (*p != '\0') {
+        return false;
+    }
+    value = counts[0] * 1000.0 + counts[1];
+    return true;
+}
+
+bool inRange(const SettingInfo& info, double value)
+{
+    if (!(value >= info.minimum && value <= info.maximum)) {
+        return false;
+    }
+    if (info.multipleOf > 0.0) {
+        const double multiples = value / info.multipleOf;
+        return std::floor(multiples) == multiples && multiples * info.multipleOf == value;
+    }
+    return true;
+}
+
+std::string numberText(double value)
+{
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+// Why a value is outside the setting's table entry ("" if it is not).
+std::string outOfRange(const SettingInfo& info, double value)
+{
+    if (info.kind == SettingInfo::Kind::Switch) {
+        return value == 0.0 || value == 1.0 ? "" : std::string(info.name) + " is 0 or 1";
+    }
+    if (info.kind == SettingInfo::Kind::Cells) {
+        const double columns = std::floor(value / 1000.0);
+        const double rows = value - columns * 1000.0;
+        if (std::floor(value) == value && inRange(info, columns) && inRange(info, rows)) {
+            return "";
+        }
+        return std::string(info.name) + " is CxR, each count whole from " + numberText(info.minimum) + " to " +
+               numberText(info.maximum);
+    }
+    if (inRange(info, value)) {
+        return "";
+    }
+    std::string why = std::string(info.name) + " is ";
+    if (info.multipleOf == 1.0) {
+        why += "a whole number ";
+    } else if (info.multipleOf > 0.0) {
+        why += "a whole multiple of " + numberText(info.multipleOf) + " ";
+    }
+    why += "from " + numberText(info.minimum) + " to " + numberText(info.maximum);
+    if (info.unit[0] != '\0') {
+        why += std::string(" ") + info.unit;
+    }
+    return why;
+}
+
+}  // namespace
+
+bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
+{
+    const int setting = findSetting(name);
+    if (setting < 0 || !text) {
+        return false;
+    }
+    const SettingInfo& info = table[static_cast<std::size_t>(setting)];
+    double value = 0.0;
+    const bool parsed = info.kind == SettingInfo::Kind::Cells ? parseCells(text, value) : parseDecimal(text, value);
+    if (!parsed || !acceptsSetting(setting, value)) {
+        return false;
+    }
+    input = ProgramInput{ProgramInput::Kind::Setting, setting, value};
+    return true;
+}
+
+bool Program::acceptsSetting(int setting, double value) const { return settingRefusal(setting, value).empty(); }
+
+std::string Program::settingRefusal(int setting, double value) const
+{
+    if (setting < 0 || setting >= settingCount()) {
+        return "no such setting";
+    }
+    std::string why = outOfRange(table[static_cast<std::size_t>(setting)], value);
+    return why.empty() ? refusesCombination(setting, value) : why;
+}
+
+std::string Program::refusesCombination(int, double) const { return ""; }
+
+void Program::settingText(int setting, double value, char* text, std::size_t size) const
+{
+    if (setting >= 0 && setting < settingCount() && table[static_cast<std::size_t>(setting)].kind == SettingInfo::Kind::Cells) {
+        const long long whole = static_cast<long long>(value);
+        std::snprintf(text, size, "%lldx%lld", whole / 1000, whole % 1000);
+        return;
+    }
     for (int digits = 15; digits <= 17; ++digits) {
         std::snprintf(text, size, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) {
@@ -78,8 +209,6 @@ void Program::settingText(int, double value, char* text, std::size_t size) const
         }
     }
 }
-
-bool Program::settingShapesScene(int) const { return false; }
 
 bool Program::apply(long long step, const ProgramInput& input)
 {
@@ -94,9 +223,10 @@ bool Program::apply(long long step, const ProgramInput& input)
         applyKey(input.id);
         return true;
     case ProgramInput::Kind::Setting:
-        if (input.id < 0 || !settingName(input.id) || !acceptsSetting(input.id, input.value)) {
+        if (!acceptsSetting(input.id, input.value)) {
             return false;
         }
+        values[static_cast<std::size_t>(input.id)] = input.value;
         applySetting(input.id, input.value);
         return true;
     }
@@ -105,7 +235,7 @@ bool Program::apply(long long step, const ProgramInput& input)
 
 int Program::metricCount(int) const { return 0; }
 
-MetricInfo Program::metricInfo(int, int) const { return MetricInfo{"", ""}; }
+MetricInfo Program::metricInfo(int, int) const { return MetricInfo{"", "", "", ""}; }
 
 void Program::measure(int, double*) const {}
 
@@ -117,22 +247,30 @@ std::size_t Program::statusLine(char* buffer, std::size_t size) const
     return 0;
 }
 
-bool Program::acceptsSetting(int, double) const { return false; }
-
 void Program::applySetting(int, double) {}
 
 void Program::applyKey(int) {}
 
 unsigned char* Program::saveBase(unsigned char* storage) const
 {
-    std::memcpy(storage, &steps, sizeof steps);
-    std::memcpy(storage + sizeof steps, target, sizeof target);
-    return storage + baseStateSize;
+    unsigned char* p = savedstate::put(storage, steps);
+    for (const float t : target) {
+        p = savedstate::put(p, t);
+    }
+    for (const double v : values) {
+        p = savedstate::put(p, v);
+    }
+    return p;
 }
 
 const unsigned char* Program::restoreBase(const unsigned char* storage)
 {
-    std::memcpy(&steps, storage, sizeof steps);
-    std::memcpy(target, storage + sizeof steps, sizeof target);
-    return storage + baseStateSize;
+    const unsigned char* p = savedstate::get(storage, steps);
+    for (float& t : target) {
+        p = savedstate::get(p, t);
+    }
+    for (double& v : values) {
+        p = savedstate::get(p, v);
+    }
+    return p;
 }

@@ -7,11 +7,11 @@
 // hold by construction.
 
 #include <cstddef>
-#include <cstring>
-#include <type_traits>
+#include <string>
 #include <vector>
 
 #include "OrbitCamera.h"
+#include "SavedState.h"
 
 class ParticleSystem;
 
@@ -26,8 +26,40 @@ struct ClockSettings {
 
 // A quantity measured from a program's state after a clock step.
 struct MetricInfo {
-    const char* name;  // a CSV column: lower case, words joined by '_'
-    const char* unit;  // "m", "J", "m/s", "" for a ratio
+    const char* name;     // a CSV column: lower case, words joined by '_'
+    const char* unit;     // "m", "J", "m/s", "" for a ratio
+    const char* label;    // what a plot calls it
+    const char* meaning;  // one line: what it measures and what to expect
+};
+
+// One setting of a program, described once: parsing and range checks, the
+// pages' controls, simbench's usage text and the docs' tables all read it.
+struct SettingInfo {
+    enum class Kind : unsigned char {
+        Number,  // decimal text
+        Switch,  // 0 (off) or 1 (on)
+        Cells,   // "CxR": two whole counts, each within the range; the value is C * 1000 + R
+    };
+    const char* name;   // the page control's element id, simbench's --set name, a run's setting name
+    const char* label;  // the control's label
+    const char* unit;   // "N/m", "m/N", "" for none
+    Kind kind;
+    double minimum;  // the range: a value outside it is refused everywhere
+    double maximum;
+    // Values are whole multiples of this (1: whole numbers; 0: any value).
+    double multipleOf;
+    // A logarithmic slider's literal values, ascending: its stops only. Any
+    // value in range is taken; the slider shows the nearest stop. Empty: a
+    // linear slider over the range, in steps of sliderStep.
+    std::vector<double> stops;
+    double sliderStep;
+    double defaultValue;
+    bool shapesScene;  // applied, it rebuilds the scene: a new run at step 0
+    bool control;      // the pages show a control for it
+    // The part whose settings these are (its name), or "" for the whole
+    // program; an optional part's settings are live only while it is there.
+    const char* part;
+    const char* help;  // one line
 };
 
 // Something that changes a running program before a clock step: a key press
@@ -65,24 +97,41 @@ public:
     // until a program moves it.
     const float* cameraTarget() const { return target; }
 
-    // Names of keys and settings, as the pages' controls and simbench's
-    // options give them; null past the last.
+    // The program's parts as a page shows them: a label and a colour
+    // ("#rrggbb") for plots and views.
+    virtual const char* partLabel(int part) const;
+    virtual const char* partColour(int part) const;
+
+    // Names of keys, as the pages' controls and simbench's options give
+    // them; null past the last.
     virtual const char* keyName(int key) const;
-    virtual const char* settingName(int setting) const;
     int findKey(const char* name) const;
+
+    // The program's settings (SettingInfo), in a fixed order: a setting's id
+    // is its place in the table.
+    const std::vector<SettingInfo>& settingTable() const { return table; }
+    int settingCount() const { return static_cast<int>(table.size()); }
+    // The setting's name; null past the last.
+    const char* settingName(int setting) const;
     int findSetting(const char* name) const;
-    // A setting's value from its text, checked against the setting's range;
-    // false, with input untouched, for an unknown name or a refused value.
+    // A setting's value from its text, checked against the table and the
+    // program's other settings in force; false, with input untouched, for
+    // an unknown name or a refused value.
     bool parseSetting(const char* name, const char* text, ProgramInput& input) const;
-    // The current value of a setting (what parseSetting would give for it).
-    virtual double settingValue(int setting) const;
+    // The value of a setting in force: its default until an input changes it.
+    double settingValue(int setting) const;
     // A value of a setting as text that parseSetting reads back to the same
-    // double (a saved run carries it): by default the shortest decimal
-    // text that does. Cut to size, which must be at least 32.
-    virtual void settingText(int setting, double value, char* text, std::size_t size) const;
+    // double (a saved run carries it): "CxR" for cells, otherwise the
+    // shortest decimal text that does. Cut to size, which must be at least 32.
+    void settingText(int setting, double value, char* text, std::size_t size) const;
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.
-    virtual bool settingShapesScene(int setting) const;
+    bool settingShapesScene(int setting) const;
+    // Whether the value is taken: in the table's range, and, with the
+    // settings in force otherwise, within what the program can run.
+    bool acceptsSetting(int setting, double value) const;
+    // Why the value is refused, for a person ("" when it is taken).
+    std::string settingRefusal(int setting, double value) const;
 
     // Applies an input before clock step `step`, which must be the step
     // count: false, and nothing changed, otherwise or for an unknown id. A
@@ -116,10 +165,14 @@ public:
     virtual void restoreState(const unsigned char* storage) = 0;
 
 protected:
-    // A setting's value from its text: by default plain decimal text only.
-    virtual bool parseValue(int setting, const char* text, double& value) const;
-    // The setting's range check and its effect on the running scene.
-    virtual bool acceptsSetting(int setting, double value) const;
+    // The program's table, its values set to the defaults: once, from the
+    // program's constructor.
+    void useSettings(std::vector<SettingInfo> settings);
+    // Whether the settings in force, with `setting` at `value`, are within
+    // what the program can run: "" if so, otherwise why not. The table's
+    // ranges are checked before.
+    virtual std::string refusesCombination(int setting, double value) const;
+    // A setting's effect on the running scene, its value already in force.
     virtual void applySetting(int setting, double value);
     virtual void applyKey(int key);
 
@@ -137,33 +190,15 @@ protected:
         target[1] = y;
         target[2] = z;
     }
-    // Base part of the saved state: the step count and the camera target.
-    static constexpr std::size_t baseStateSize = sizeof(long long) + 3 * sizeof(float);
+    // Base part of the saved state: the step count, the camera target and
+    // every setting's value in force.
+    std::size_t baseStateSize() const { return sizeof(long long) + 3 * sizeof(float) + values.size() * sizeof(double); }
     unsigned char* saveBase(unsigned char* storage) const;
     const unsigned char* restoreBase(const unsigned char* storage);
 
 private:
     long long steps = 0;
     float target[3] = {0.0f, 0.0f, 0.0f};
+    std::vector<SettingInfo> table;
+    std::vector<double> values;
 };
-
-// Plain values into and out of saved state, byte for byte.
-namespace programstate {
-
-template <typename T>
-unsigned char* put(unsigned char* to, const T& value)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "saved state is copied byte for byte");
-    std::memcpy(to, &value, sizeof value);
-    return to + sizeof value;
-}
-
-template <typename T>
-const unsigned char* get(const unsigned char* from, T& value)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "saved state is copied byte for byte");
-    std::memcpy(&value, from, sizeof value);
-    return from + sizeof value;
-}
-
-}  // namespace programstate

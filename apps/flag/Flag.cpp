@@ -1,8 +1,6 @@
 #include "Flag.h"
 
-#include "ParticleSystem.h"
-#include "VerletSystem.h"
-#include "XpbdSystem.h"
+#include "LinkSystem.h"
 
 Flag::Flag(int n, int m, double x0, double y0, double z0, double width, double height, double mass)
     : particles(static_cast<size_t>(n + 1) * static_cast<size_t>(m + 1)),
@@ -79,12 +77,7 @@ void Flag::setSpringStiffness(ParticleSystem& system, double stiffness) const
     }
 }
 
-void Flag::attachWithLinks(VerletSystem& system)
-{
-    attachTopology(*this, system, [&](Particle* a, Particle* b, bool) { system.addLink(RigidLink(a, b)); });
-}
-
-void Flag::attachWithLinks(XpbdSystem& system)
+void Flag::attachWithLinks(LinkSystem& system)
 {
     attachTopology(*this, system, [&](Particle* a, Particle* b, bool) { system.addLink(RigidLink(a, b)); });
 }

@@ -5,9 +5,8 @@
 #include "Particle.h"
 #include "Vector3.h"
 
+class LinkSystem;
 class ParticleSystem;
-class VerletSystem;
-class XpbdSystem;
 
 // Rectangular cloth: a grid of particles, row 0 at the top edge, column 0
 // at the pole. P[i][j] is particles[i * columns + j].
@@ -33,14 +32,15 @@ public:
     // The cell diagonals' springs are this much stiffer than the others.
     static constexpr double diagonalStiffnessFactor = 1.2;
 
-    // Springs for the spring solver (diagonals 1.2 x stiffness).
+    // The cloth's particles, its two anchors at the pole, its triangles and
+    // one distance element per cell edge and cell diagonal:
+    // Springs (diagonals 1.2 x stiffness), for a solver that takes springs.
     void attachWithSprings(ParticleSystem& system, double stiffness, double damping);
     // Gives the springs that attachWithSprings added to system (its only
     // springs) a new base stiffness, diagonals keeping their factor.
     void setSpringStiffness(ParticleSystem& system, double stiffness) const;
-    // The same topology with rigid links, for the Verlet solver.
-    void attachWithLinks(VerletSystem& system);
-    void attachWithLinks(XpbdSystem& system);
+    // Rigid links, for a position-based solver.
+    void attachWithLinks(LinkSystem& system);
 
     // Vertex normals from the current positions (the first half of a draw).
     void computeVertexNormals();

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "Flag.h"
-#include "SpringSystem.h"
-#include "VerletSystem.h"
-#include "XpbdSystem.h"
+#include "ParticleSystem.h"
 
 namespace {
 
@@ -21,56 +21,71 @@ constexpr double fewPercentCompliance = 0.002;
 // A particle this far from its pole top counts as flown away.
 constexpr double boundRadius = 10.0;
 
-using Method = FlagExperiment::Method;
 using Run = FlagExperiment::Run;
+
+Run methodRun(const char* method, double seconds, int rate, double stiffness, const FlagSettings& cloth,
+              std::initializer_list<std::pair<const char*, double>> values)
+{
+    const ClothMethod& m = *findClothMethod(method);
+    Run run{&m, cloth, defaultSetup(m).values, seconds, rate, stiffness};
+    run.values[static_cast<std::size_t>(m.rateRow)] = rate;
+    for (const auto& v : values) {
+        run.values[static_cast<std::size_t>(clothSettingRow(m, v.first))] = v.second;
+    }
+    return run;
+}
 
 Run verletRun(int rate, int passes, double seconds, const FlagSettings& cloth = flagProgramSettings)
 {
-    FlagSettings s = cloth;
-    s.verletStepsPerSecond = rate;
-    s.verletRelaxationPasses = passes;
-    return Run{Method::Verlet, s, seconds, rate, 0.0};
+    return methodRun("verlet", seconds, rate, 0.0, cloth, {{"passes", passes}});
 }
 
 Run springRun(int rate, double stiffness, double seconds, const FlagSettings& cloth = flagProgramSettings)
 {
-    FlagSettings s = cloth;
-    s.springStepsPerSecond = rate;
-    s.springStiffness = stiffness;
-    return Run{Method::Springs, s, seconds, rate, stiffness};
+    return methodRun("springs", seconds, rate, stiffness, cloth, {{"stiffness", stiffness}});
 }
 
 Run xpbdRun(int rate, int substeps, int iterations, double compliance, double seconds,
             const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0)
 {
-    FlagSettings s = cloth;
-    s.xpbd = true;
-    s.xpbdStepsPerSecond = rate;
-    s.xpbdSubsteps = substeps;
-    s.xpbdIterations = iterations;
-    s.xpbdCompliance = compliance;
-    return Run{Method::Xpbd, s, seconds, rate, stiffness};
+    return methodRun("xpbd", seconds, rate, stiffness, cloth,
+                     {{"xpbd", 1.0}, {"substeps", substeps}, {"iterations", iterations}, {"compliance", compliance}});
+}
+
+// A method's default value of a setting.
+double defaultOf(const char* method, const char* name)
+{
+    const ClothMethod& m = *findClothMethod(method);
+    return m.settings[static_cast<std::size_t>(clothSettingRow(m, name))].defaultValue;
 }
 
 std::vector<Run> planOf(const std::string& name, bool reduced)
 {
     std::vector<Run> runs;
     const FlagSettings& p = flagProgramSettings;
+    const int verletRate = static_cast<int>(defaultOf("verlet", "verlet-rate"));
+    const int verletPasses = static_cast<int>(defaultOf("verlet", "passes"));
+    const int springRate = static_cast<int>(defaultOf("springs", "spring-rate"));
+    const double springStiffness = defaultOf("springs", "stiffness");
+    const int xpbdRate = static_cast<int>(defaultOf("xpbd", "xpbd-rate"));
+    const int xpbdSubsteps = static_cast<int>(defaultOf("xpbd", "substeps"));
+    const int xpbdIterations = static_cast<int>(defaultOf("xpbd", "iterations"));
+    const double xpbdCompliance = defaultOf("xpbd", "compliance");
     if (name == "iterations") {
         const double seconds = reduced ? 1.0 : 5.0;
         const std::vector<int> counts = reduced ? std::vector<int>{5, 20, 100} : std::vector<int>{5, 10, 20, 55, 100, 200};
         for (const int n : counts) {
-            runs.push_back(verletRun(p.verletStepsPerSecond, n, seconds));
-            runs.push_back(xpbdRun(p.xpbdStepsPerSecond, 1, n, 0.0, seconds));
-            runs.push_back(xpbdRun(p.xpbdStepsPerSecond, 1, n, fewPercentCompliance, seconds));
+            runs.push_back(verletRun(verletRate, n, seconds));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, 0.0, seconds));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, fewPercentCompliance, seconds));
         }
     } else if (name == "step-rate") {
         const double seconds = reduced ? 1.0 : 5.0;
         const std::vector<int> rates = reduced ? std::vector<int>{50, 100, 200} : std::vector<int>{50, 100, 200, 250, 400};
         for (const int rate : rates) {
-            runs.push_back(verletRun(rate, p.verletRelaxationPasses, seconds));
-            runs.push_back(xpbdRun(rate, p.xpbdSubsteps, p.xpbdIterations, 0.0, seconds));
-            runs.push_back(xpbdRun(rate, p.xpbdSubsteps, p.xpbdIterations, fewPercentCompliance, seconds));
+            runs.push_back(verletRun(rate, verletPasses, seconds));
+            runs.push_back(xpbdRun(rate, xpbdSubsteps, xpbdIterations, 0.0, seconds));
+            runs.push_back(xpbdRun(rate, xpbdSubsteps, xpbdIterations, fewPercentCompliance, seconds));
         }
     } else if (name == "small-steps") {
         // 55 solves per 0.01 s: substeps x iterations for XPBD, and for the
@@ -78,10 +93,10 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
         const double seconds = reduced ? 1.0 : 10.0;
         const int splits[][2] = {{1, 55}, {5, 11}, {11, 5}, {55, 1}};
         for (const auto& split : splits) {
-            runs.push_back(verletRun(p.verletStepsPerSecond * split[0], split[1], seconds));
-            runs.push_back(xpbdRun(p.xpbdStepsPerSecond, split[0], split[1], 0.0, seconds));
+            runs.push_back(verletRun(verletRate * split[0], split[1], seconds));
+            runs.push_back(xpbdRun(xpbdRate, split[0], split[1], 0.0, seconds));
             if (!reduced) {
-                runs.push_back(xpbdRun(p.xpbdStepsPerSecond, split[0], split[1], p.xpbdCompliance, seconds));
+                runs.push_back(xpbdRun(xpbdRate, split[0], split[1], xpbdCompliance, seconds));
             }
         }
     } else if (name == "stiffness-limit") {
@@ -105,39 +120,13 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
                     : std::vector<std::pair<int, int>>{{20, 12}, {40, 24}, {80, 48}};
         for (const auto& c : cells) {
             const FlagSettings cloth = withCells(p, c.first, c.second);
-            runs.push_back(verletRun(p.verletStepsPerSecond, p.verletRelaxationPasses, seconds, cloth));
-            runs.push_back(springRun(p.springStepsPerSecond, p.springStiffness, seconds, cloth));
-            runs.push_back(xpbdRun(p.xpbdStepsPerSecond, p.xpbdSubsteps, p.xpbdIterations, p.xpbdCompliance, seconds,
+            runs.push_back(verletRun(verletRate, verletPasses, seconds, cloth));
+            runs.push_back(springRun(springRate, springStiffness, seconds, cloth));
+            runs.push_back(xpbdRun(xpbdRate, xpbdSubsteps, xpbdIterations, xpbdCompliance, seconds,
                                    cloth));
         }
     }
     return runs;
-}
-
-ParticleSystem& solverOf(FlagScene& scene, Method method)
-{
-    switch (method) {
-    case Method::Verlet:
-        return *scene.verletSystem;
-    case Method::Springs:
-        return *scene.springSystem;
-    case Method::Xpbd:
-        break;
-    }
-    return *scene.xpbdSystem;
-}
-
-const Flag& flagOf(const FlagScene& scene, Method method)
-{
-    switch (method) {
-    case Method::Verlet:
-        return *scene.flagA;
-    case Method::Springs:
-        return *scene.flagB;
-    case Method::Xpbd:
-        break;
-    }
-    return *scene.flagC;
 }
 
 double stretchOf(const Particle* a, const Particle* b, double restLength)
@@ -145,26 +134,14 @@ double stretchOf(const Particle* a, const Particle* b, double restLength)
     return a->position.distanceTo(b->position) / restLength - 1.0;
 }
 
-// Calls fn(a, b, restLength) for every edge of the run's solver, in list order.
+// Calls fn(a, b, restLength) for every edge of the solver, in structure order.
 template <typename Fn>
-void forEachEdge(const FlagScene& scene, Method method, Fn fn)
+void forEachEdge(const ParticleSystem& solver, Fn fn)
 {
-    switch (method) {
-    case Method::Verlet:
-        for (const RigidLink& l : scene.verletSystem->links) {
-            fn(l.a, l.b, l.restLength);
-        }
-        break;
-    case Method::Springs:
-        for (const Spring& s : scene.springSystem->springs) {
-            fn(s.a, s.b, s.restLength);
-        }
-        break;
-    case Method::Xpbd:
-        for (const RigidLink& l : scene.xpbdSystem->links) {
-            fn(l.a, l.b, l.restLength);
-        }
-        break;
+    const std::size_t count = solver.structureEdgeCount();
+    for (std::size_t k = 0; k < count; ++k) {
+        const StructureEdge e = solver.structureEdge(k);
+        fn(e.a, e.b, e.restLength);
     }
 }
 
@@ -178,42 +155,36 @@ void appendNumber(std::string& text, double value)
     }
 }
 
-const char* methodName(Method m)
-{
-    switch (m) {
-    case Method::Verlet:
-        return "verlet";
-    case Method::Springs:
-        return "springs";
-    case Method::Xpbd:
-        break;
-    }
-    return "xpbd";
-}
-
 const char* const csvHeader = "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,bounded,"
                               "stretch_mean,stretch_max,stretch_mean_avg,stretch_max_avg,stretch_max_peak,"
                               "corner_stretch_peak\n";
 
 }  // namespace
 
+double FlagExperiment::Run::value(const char* name) const
+{
+    return values[static_cast<std::size_t>(clothSettingRow(*method, name))];
+}
+
 std::string flagExperimentRunKey(const FlagExperiment::Run& run)
 {
     const FlagSettings& s = run.settings;
-    std::string key = methodName(run.method);
+    const std::string method = run.method->method;
+    const bool xpbd = method == "xpbd";
+    std::string key = method;
     key += ',';
-    if (run.method == Method::Xpbd) {
-        appendNumber(key, s.xpbdCompliance);
+    if (xpbd) {
+        appendNumber(key, run.value("compliance"));
     }
     key += ',';
-    if (run.method == Method::Xpbd) {
-        key += std::to_string(s.xpbdSubsteps);
+    if (xpbd) {
+        key += std::to_string(static_cast<int>(run.value("substeps")));
     }
     key += ',';
-    if (run.method == Method::Verlet) {
-        key += std::to_string(s.verletRelaxationPasses);
-    } else if (run.method == Method::Xpbd) {
-        key += std::to_string(s.xpbdIterations);
+    if (method == "verlet") {
+        key += std::to_string(static_cast<int>(run.value("passes")));
+    } else if (xpbd) {
+        key += std::to_string(static_cast<int>(run.value("iterations")));
     }
     key += ',' + std::to_string(run.rate) + ',';
     if (run.stiffness > 0.0) {
@@ -248,7 +219,7 @@ double FlagExperiment::progress() const { return stepsInAll > 0.0 ? stepsDone / 
 void FlagExperiment::start()
 {
     const Run& run = plan[current];
-    scene = std::make_unique<FlagScene>(run.settings);
+    scene = std::make_unique<FlagScene>(run.settings, std::vector<ClothSetup>{ClothSetup{run.method, run.values}});
     solverStep = 0;
     solverSteps = std::llround(run.seconds * run.rate);
     // About every 0.01 s of simulated time, and after the last step.
@@ -260,9 +231,9 @@ void FlagExperiment::start()
     result.clockSteps = run.seconds * flagClockStepsPerSimulatedSecond;
     lastSecondSamples = 0;
     cornerEdges.clear();
-    const Particle* corner = &flagOf(*scene, run.method).at(0, 0);
+    const Particle* corner = &scene->cloths.front().flag->at(0, 0);
     int k = 0;
-    forEachEdge(*scene, run.method, [&](const Particle* a, const Particle* b, double) {
+    forEachEdge(*scene->cloths.front().solver, [&](const Particle* a, const Particle* b, double) {
         if (a == corner || b == corner) {
             cornerEdges.push_back(k);
         }
@@ -277,8 +248,8 @@ bool FlagExperiment::advance(long long clockSteps)
             start();
         }
         const Run& run = plan[current];
-        ParticleSystem& solver = solverOf(*scene, run.method);
-        const Flag& flag = flagOf(*scene, run.method);
+        ParticleSystem& solver = *scene->cloths.front().solver;
+        const Flag& flag = *scene->cloths.front().flag;
         const Vector3 pole(flag.at(0, 0).position);
         const long long lastSecondFrom = solverSteps - run.rate;
         // "As many as it takes" (a huge clockSteps) must not overflow.
@@ -303,7 +274,7 @@ bool FlagExperiment::advance(long long clockSteps)
             bool first = true;
             std::size_t nextCorner = 0;
             int k = 0;
-            forEachEdge(*scene, run.method, [&](const Particle* a, const Particle* b, double rest) {
+            forEachEdge(solver, [&](const Particle* a, const Particle* b, double rest) {
                 const double stretch = stretchOf(a, b, rest);
                 if (first || stretch > largest) {
                     largest = stretch;

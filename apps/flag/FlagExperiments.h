@@ -24,17 +24,19 @@
 // and the page.
 class FlagExperiment {
 public:
-    enum class Method { Verlet, Springs, Xpbd };
-
     // One run: which flag, built how, for how long.
     struct Run {
-        Method method;
+        const ClothMethod* method;  // in flagClothMethods()
         FlagSettings settings;
+        std::vector<double> values;  // one per row of the method's settings
         double seconds;
         // The steps per second of the run's solver: its whole steps over
         // `seconds`, measured about every 0.01 s of simulated time.
         int rate;
         double stiffness;  // springs, and the XPBD run it is matched with; 0: none
+
+        // The value of the method's setting of that name.
+        double value(const char* name) const;
     };
 
     // What a run gives.

@@ -54,8 +54,14 @@ void fillFlagTriangles(Flag& flag, LitVertex* out)
     });
 }
 
-FlagScenery flagScenery(const FlagSettings& settings)
+FlagScenery flagScenery(const FlagSettings& settings, const std::vector<ClothMethod>& methods)
 {
+    std::vector<double> poles;
+    for (const ClothMethod& method : methods) {
+        if (!method.optional) {
+            poles.push_back(method.poleX);
+        }
+    }
     // The ground lies 5 cm below the solvers' ground plane (z = 0), so that
     // resting cloth does not fight the square for depth.
     FlagScenery s = {
@@ -67,15 +73,15 @@ FlagScenery flagScenery(const FlagSettings& settings)
         settings.poleTopZ,
         20,
         2,
-        {settings.poleAX, settings.poleBX},
+        poles,
         settings.poleY,
     };
     return s;
 }
 
-std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings)
+std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings, const std::vector<ClothMethod>& methods)
 {
-    const FlagScenery s = flagScenery(settings);
+    const FlagScenery s = flagScenery(settings, methods);
     std::vector<LitVertex> out;
     auto ground = [&s, &out](int corner) {
         LitVertex v{};
@@ -96,9 +102,9 @@ std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings)
     return out;
 }
 
-std::vector<LitVertex> thirdPoleTriangles(const FlagSettings& settings)
+std::vector<LitVertex> poleTriangles(const FlagSettings& settings, double poleX)
 {
     std::vector<LitVertex> out;
-    appendPole(flagScenery(settings), settings.poleCX, out);
+    appendPole(flagScenery(settings), poleX, out);
     return out;
 }

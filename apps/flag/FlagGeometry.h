@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ClothMethod.h"
 #include "Mesh.h"
 
 class Flag;
@@ -22,7 +23,7 @@ std::size_t flagTriangleVertexCount(const Flag& flag);
 // column, into out (flagTriangleVertexCount entries). Allocates nothing.
 void fillFlagTriangles(Flag& flag, LitVertex* out);
 
-// The ground square and the two poles the flags hang from.
+// The ground square and the poles of the flags that are always there.
 struct FlagScenery {
     float groundColour[3];
     float groundNormal[3];
@@ -34,16 +35,17 @@ struct FlagScenery {
     double poleHeight;
     int poleSlices;
     int poleStacks;
-    double poleX[2];  // flag A's pole, then flag B's
+    std::vector<double> poleX;  // the methods' that are not optional, in list order
     double poleY;
 };
 
-FlagScenery flagScenery(const FlagSettings& settings);
+FlagScenery flagScenery(const FlagSettings& settings, const std::vector<ClothMethod>& methods = flagClothMethods());
 
 // The scenery as triangles in drawing order (the ground square as two
-// triangles, then flag A's pole, then flag B's): a static buffer, built once.
-std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings);
+// triangles, then the poles in list order): a static buffer, built once.
+std::vector<LitVertex> sceneryTriangles(const FlagSettings& settings,
+                                        const std::vector<ClothMethod>& methods = flagClothMethods());
 
-// The third flag's pole at (poleCX, poleY), as the others are drawn: the
-// pages draw it while the third flag is on; the desktop has none.
-std::vector<LitVertex> thirdPoleTriangles(const FlagSettings& settings);
+// An optional cloth's pole at (poleX, poleY), as the others are drawn: the
+// pages draw it while that cloth is on; the desktop has none.
+std::vector<LitVertex> poleTriangles(const FlagSettings& settings, double poleX);

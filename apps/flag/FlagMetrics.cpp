@@ -3,9 +3,7 @@
 #include <cstddef>
 
 #include "Flag.h"
-#include "SpringSystem.h"
-#include "VerletSystem.h"
-#include "XpbdSystem.h"
+#include "ParticleSystem.h"
 
 namespace {
 
@@ -23,53 +21,31 @@ void measureParticles(const Flag& flag, const ParticleSystem& solver, FlagMeasur
     m.cornerZ = flag.at(flag.rows - 1, flag.columns - 1).position.z;
 }
 
-template <typename Edge>
-void measureStretch(const std::vector<Edge>& edges, FlagMeasures& m)
+void measureStretch(const ParticleSystem& solver, FlagMeasures& m)
 {
     double largest = 0.0;
     double sum = 0.0;
-    bool first = true;
-    for (const Edge& e : edges) {
+    const std::size_t count = solver.structureEdgeCount();
+    for (std::size_t k = 0; k < count; ++k) {
+        const StructureEdge e = solver.structureEdge(k);
         const double stretch = e.a->position.distanceTo(e.b->position) / e.restLength - 1.0;
-        if (first || stretch > largest) {
+        if (k == 0 || stretch > largest) {
             largest = stretch;
-            first = false;
         }
         sum += stretch;
     }
     m.stretchMax = largest;
-    m.stretchMean = edges.empty() ? 0.0 : sum / static_cast<double>(edges.size());
+    m.stretchMean = count == 0 ? 0.0 : sum / static_cast<double>(count);
 }
 
 }  // namespace
 
-FlagMeasures measureLinkFlag(const Flag& flag, const VerletSystem& solver)
+FlagMeasures measureFlag(const Flag& flag, const ParticleSystem& solver,
+                         double (*elasticEnergy)(const ParticleSystem& solver))
 {
     FlagMeasures m{};
-    measureStretch(solver.links, m);
+    measureStretch(solver, m);
     measureParticles(flag, solver, m);
-    m.elastic = 0.0;
-    return m;
-}
-
-FlagMeasures measureSpringFlag(const Flag& flag, const SpringSystem& solver)
-{
-    FlagMeasures m{};
-    measureStretch(solver.springs, m);
-    measureParticles(flag, solver, m);
-    m.elastic = 0.0;
-    for (const Spring& s : solver.springs) {
-        const double extension = s.a->position.distanceTo(s.b->position) - s.restLength;
-        m.elastic += 0.5 * s.stiffness * extension * extension;
-    }
-    return m;
-}
-
-FlagMeasures measureXpbdFlag(const Flag& flag, const XpbdSystem& solver)
-{
-    FlagMeasures m{};
-    measureStretch(solver.links, m);
-    measureParticles(flag, solver, m);
-    m.elastic = solver.elasticEnergy();
+    m.elastic = elasticEnergy ? elasticEnergy(solver) : 0.0;
     return m;
 }

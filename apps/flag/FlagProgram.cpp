@@ -1,304 +1,198 @@
 #include "FlagProgram.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-
 #include "Flag.h"
 #include "FlagMetrics.h"
-#include "SpringSystem.h"
-#include "VerletSystem.h"
-#include "XpbdSystem.h"
+#include "ParticleSystem.h"
 
-FlagProgram::FlagProgram(const FlagSettings& settings)
-    : current(settings), flagScene(std::make_unique<FlagScene>(settings))
+namespace {
+
+constexpr int maxCells = 200;
+
+// wind; each method's rows but its rate, in list order; every method's
+// rate; cells.
+std::vector<SettingInfo> flagSettingTable(const std::vector<ClothMethod>& methods, std::vector<std::vector<int>>& ids,
+                                          int& windSetting, int& cellsSetting)
 {
+    using Kind = SettingInfo::Kind;
+    std::vector<SettingInfo> table;
+    windSetting = 0;
+    table.push_back(SettingInfo{"wind", "Wind speed", "", Kind::Number, 0.0, 3.0, 0.0, {}, 0.05, 1.0, false, true, "",
+                                "a factor on the program's wind of (9, 0.5, 0.2) m/s, the same on every flag"});
+    ids.assign(methods.size(), {});
+    for (int rates = 0; rates < 2; ++rates) {
+        for (std::size_t m = 0; m < methods.size(); ++m) {
+            ids[m].resize(methods[m].settings.size());
+            for (std::size_t row = 0; row < methods[m].settings.size(); ++row) {
+                if ((static_cast<int>(row) == methods[m].rateRow) == (rates == 1)) {
+                    ids[m][row] = static_cast<int>(table.size());
+                    table.push_back(methods[m].settings[row]);
+                }
+            }
+        }
+    }
+    cellsSetting = static_cast<int>(table.size());
+    table.push_back(SettingInfo{"cells", "Cells", "", Kind::Cells, 1.0, static_cast<double>(maxCells), 1.0, {}, 1.0,
+                                FlagProgram::cellsValue(flagProgramSettings.cellColumns, flagProgramSettings.cellRows),
+                                true, false, "",
+                                "every flag's cell columns and rows, CxR: the same size and total mass as the "
+                                "program's flag"});
+    return table;
+}
+
+const MetricInfo flagMetrics[] = {
+    {"stretch_max", "", "Largest stretch",
+     "the most stretched edge's length over its rest length, minus 1: rigid links stay near 0, springs stretch "
+     "under load"},
+    {"stretch_mean", "", "Mean stretch",
+     "the mean of every edge's stretch, compressed edges counting negative"},
+    {"corner_z", "m", "Height of the free lower corner",
+     "how far the flag's free lower corner hangs or flies: it rises as the wind lifts the cloth"},
+    {"kinetic", "J", "Kinetic energy",
+     "the particles' energy of motion: it settles as the flag flutters in steady wind"},
+    {"potential", "J", "Gravitational potential energy", "the particles' m g z, from the ground plane z = 0"},
+    {"elastic", "J", "Elastic energy",
+     "the energy the stretched springs or compliant constraints hold; none for rigid links"},
+};
+
+}  // namespace
+
+FlagProgram::FlagProgram(const std::vector<ClothMethod>& methods) : methodList(methods), current(flagProgramSettings)
+{
+    useSettings(flagSettingTable(methodList, rowIds, windSetting, cellsSetting));
+    flagScene = std::make_unique<FlagScene>(current, clothSetups());
     resetSteps(view());
 }
 
-int FlagProgram::partCount() const { return flagScene->xpbdSystem ? 3 : 2; }
+std::vector<ClothSetup> FlagProgram::clothSetups() const
+{
+    std::vector<ClothSetup> setups;
+    for (std::size_t m = 0; m < methodList.size(); ++m) {
+        const ClothMethod& method = methodList[m];
+        if (method.optional && settingValue(settingOf(m, 0)) != 1.0) {
+            continue;
+        }
+        ClothSetup setup{&method, {}};
+        for (std::size_t row = 0; row < method.settings.size(); ++row) {
+            setup.values.push_back(settingValue(settingOf(m, static_cast<int>(row))));
+        }
+        setups.push_back(setup);
+    }
+    return setups;
+}
+
+int FlagProgram::partCount() const { return static_cast<int>(flagScene->cloths.size()); }
 
 const char* FlagProgram::partName(int part) const
 {
-    static const char* const names[] = {"links", "springs", "xpbd"};
-    return part >= 0 && part < partCount() ? names[part] : "";
+    return part >= 0 && part < partCount() ? flagScene->cloths[static_cast<std::size_t>(part)].method->name : "";
+}
+
+const char* FlagProgram::partLabel(int part) const
+{
+    return part >= 0 && part < partCount() ? flagScene->cloths[static_cast<std::size_t>(part)].method->label : "";
+}
+
+const char* FlagProgram::partColour(int part) const
+{
+    return part >= 0 && part < partCount() ? flagScene->cloths[static_cast<std::size_t>(part)].method->colour
+                                           : "#000000";
 }
 
 const ParticleSystem& FlagProgram::partSystem(int part) const
 {
-    if (part == Links) {
-        return *flagScene->verletSystem;
-    }
-    if (part == Xpbd && flagScene->xpbdSystem) {
-        return *flagScene->xpbdSystem;
-    }
-    return *flagScene->springSystem;
+    return *flagScene->cloths[static_cast<std::size_t>(part)].solver;
 }
 
 void FlagProgram::clockStep(int part)
 {
-    switch (part) {
-    case Links:
-        flagScene->verletClockStep();
-        break;
-    case Springs:
-        flagScene->springClockStep();
-        break;
-    case Xpbd:
-        flagScene->xpbdClockStep();
-        break;
-    default:
+    if (part == allParts) {
         flagScene->clockStep();
-        break;
+    } else {
+        flagScene->cloths[static_cast<std::size_t>(part)].clockStep();
     }
     countStep();
 }
 
-namespace {
-
-const char* const settingNames[FlagProgram::settingCount] = {
-    "wind",       "passes",      "stiffness",   "xpbd",      "compliance", "substeps",
-    "iterations", "verlet-rate", "spring-rate", "xpbd-rate", "cells",
-};
-
-// A solver's rate: a whole number of its steps per clock step.
-bool acceptsRate(double value)
+bool FlagProgram::methodRow(int setting, std::size_t& method, int& row) const
 {
-    return value >= flagClockStepsPerSimulatedSecond && value <= 20000.0 && std::floor(value) == value &&
-           std::fmod(value, flagClockStepsPerSimulatedSecond) == 0.0;
-}
-
-bool wholeIn(double value, double low, double high)
-{
-    return value >= low && value <= high && std::floor(value) == value;
-}
-
-constexpr int maxCells = 200;
-
-}  // namespace
-
-const char* FlagProgram::settingName(int setting) const
-{
-    return setting >= 0 && setting < settingCount ? settingNames[setting] : nullptr;
-}
-
-double FlagProgram::settingValue(int setting) const
-{
-    switch (setting) {
-    case Wind:
-        return windFactor;
-    case Passes:
-        return current.verletRelaxationPasses;
-    case Stiffness:
-        return current.springStiffness;
-    case ThirdFlag:
-        return current.xpbd ? 1.0 : 0.0;
-    case Compliance:
-        return current.xpbdCompliance;
-    case Substeps:
-        return current.xpbdSubsteps;
-    case Iterations:
-        return current.xpbdIterations;
-    case VerletRate:
-        return current.verletStepsPerSecond;
-    case SpringRate:
-        return current.springStepsPerSecond;
-    case XpbdRate:
-        return current.xpbdStepsPerSecond;
-    case Cells:
-        return cellsValue(current.cellColumns, current.cellRows);
-    default:
-        return 0.0;
-    }
-}
-
-bool FlagProgram::settingShapesScene(int setting) const
-{
-    return setting == ThirdFlag || setting == VerletRate || setting == SpringRate || setting == XpbdRate ||
-           setting == Cells;
-}
-
-void FlagProgram::settingText(int setting, double value, char* text, std::size_t size) const
-{
-    if (setting != Cells) {
-        Program::settingText(setting, value, text, size);
-        return;
-    }
-    const long long whole = static_cast<long long>(value);
-    std::snprintf(text, size, "%lldx%lld", whole / 1000, whole % 1000);
-}
-
-bool FlagProgram::parseValue(int setting, const char* text, double& value) const
-{
-    if (setting != Cells) {
-        return Program::parseValue(setting, text, value);
-    }
-    // "CxR": two whole decimal numbers of at most three digits.
-    int counts[2] = {0, 0};
-    const char* p = text;
-    for (int k = 0; k < 2; ++k) {
-        const std::size_t digits = std::strspn(p, "0123456789");
-        if (digits == 0 || digits > 3) {
-            return false;
-        }
-        for (std::size_t d = 0; d < digits; ++d) {
-            counts[k] = counts[k] * 10 + (p[d] - '0');
-        }
-        p += digits;
-        if (k == 0 && *p++ != 'x') {
-            return false;
+    for (std::size_t m = 0; m < rowIds.size(); ++m) {
+        for (std::size_t r = 0; r < rowIds[m].size(); ++r) {
+            if (rowIds[m][r] == setting) {
+                method = m;
+                row = static_cast<int>(r);
+                return true;
+            }
         }
     }
-    if (*p != '\0') {
-        return false;
-    }
-    value = cellsValue(counts[0], counts[1]);
-    return true;
-}
-
-bool FlagProgram::acceptsSetting(int setting, double value) const
-{
-    switch (setting) {
-    case Wind:
-        return value >= 0.0 && value <= 3.0;
-    case Passes:
-        return wholeIn(value, 1.0, 200.0);
-    case Stiffness:
-        return value >= 50.0 && value <= 2000.0;
-    case ThirdFlag:
-        return value == 0.0 || value == 1.0;
-    case Compliance:
-        return value >= 0.0 && value <= 1.0;
-    case Substeps:
-        return wholeIn(value, 1.0, 100.0);
-    case Iterations:
-        return wholeIn(value, 1.0, 200.0);
-    case VerletRate:
-    case SpringRate:
-    case XpbdRate:
-        return acceptsRate(value);
-    case Cells: {
-        if (!wholeIn(value, 0.0, cellsValue(maxCells, maxCells))) {
-            return false;
-        }
-        const double columns = std::floor(value / 1000.0);
-        const double rows = value - columns * 1000.0;
-        return columns >= 1.0 && columns <= maxCells && rows >= 1.0 && rows <= maxCells;
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 void FlagProgram::applySetting(int setting, double value)
 {
-    const int whole = static_cast<int>(value);
-    switch (setting) {
-    case Wind:
+    if (setting == windSetting) {
         setWindFactor(value);
-        break;
-    case Passes:
-        current.verletRelaxationPasses = whole;
-        flagScene->verletSystem->relaxationPasses = current.verletRelaxationPasses;
-        break;
-    case Stiffness:
-        current.springStiffness = value;
-        flagScene->setSpringStiffness(value);
-        break;
-    case Compliance:
-        current.xpbdCompliance = value;
-        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-        break;
-    case Substeps:
-        current.xpbdSubsteps = whole;
-        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-        break;
-    case Iterations:
-        current.xpbdIterations = whole;
-        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-        break;
-    case ThirdFlag:
-        current.xpbd = value == 1.0;
-        rebuild();
-        break;
-    case VerletRate:
-        current.verletStepsPerSecond = whole;
-        current.verletStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case SpringRate:
-        current.springStepsPerSecond = whole;
-        current.springStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case XpbdRate:
-        current.xpbdStepsPerSecond = whole;
-        current.xpbdStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case Cells: {
-        const int columns = whole / 1000;
-        const int rows = whole % 1000;
+        return;
+    }
+    if (setting == cellsSetting) {
+        const int whole = static_cast<int>(value);
         // From the program's cloth each time, so that the size and the total
         // mass stay the program flag's whatever the cells were before.
-        const FlagSettings cloth = withCells(flagProgramSettings, columns, rows);
+        const FlagSettings cloth = withCells(flagProgramSettings, whole / 1000, whole % 1000);
         current.cellColumns = cloth.cellColumns;
         current.cellRows = cloth.cellRows;
         current.width = cloth.width;
         current.height = cloth.height;
         current.mass = cloth.mass;
         rebuild();
-        break;
+        return;
     }
-    default:
-        break;
+    if (settingShapesScene(setting)) {
+        rebuild();
+        return;
+    }
+    std::size_t m = 0;
+    int row = 0;
+    if (methodRow(setting, m, row)) {
+        const Cloth* cloth = flagScene->clothOf(methodList[m]);
+        if (cloth) {
+            methodList[m].set(*cloth->solver, *cloth->flag, row, value);
+        }
     }
 }
 
 void FlagProgram::setWindFactor(double factor)
 {
     // A factor of 1 gives the program's wind exactly.
-    windFactor = factor;
     current.wind = flagProgramSettings.wind * factor;
     flagScene->setWind(current.wind);
 }
 
-namespace {
-
-const MetricInfo flagMetrics[] = {
-    {"stretch_max", ""}, {"stretch_mean", ""}, {"corner_z", "m"},
-    {"kinetic", "J"},    {"potential", "J"},   {"elastic", "J"},
-};
-
-}  // namespace
-
-int FlagProgram::metricCount(int part) const { return part == Links ? 5 : 6; }
+int FlagProgram::metricCount(int part) const
+{
+    if (part < 0 || part >= partCount()) {
+        return 0;
+    }
+    return flagScene->cloths[static_cast<std::size_t>(part)].method->elasticEnergy ? 6 : 5;
+}
 
 MetricInfo FlagProgram::metricInfo(int part, int metric) const
 {
     if (metric < 0 || metric >= metricCount(part)) {
-        return MetricInfo{"", ""};
+        return MetricInfo{"", "", "", ""};
     }
     return flagMetrics[metric];
 }
 
 void FlagProgram::measure(int part, double* values) const
 {
-    const FlagScene& s = *flagScene;
-    FlagMeasures m{};
-    if (part == Springs) {
-        m = measureSpringFlag(*s.flagB, *s.springSystem);
-    } else if (part == Xpbd && s.xpbdSystem) {
-        m = measureXpbdFlag(*s.flagC, *s.xpbdSystem);
-    } else {
-        m = measureLinkFlag(*s.flagA, *s.verletSystem);
-    }
+    const Cloth& cloth = flagScene->cloths[static_cast<std::size_t>(part)];
+    const FlagMeasures m = measureFlag(*cloth.flag, *cloth.solver, cloth.method->elasticEnergy);
     values[0] = m.stretchMax;
     values[1] = m.stretchMean;
     values[2] = m.cornerZ;
     values[3] = m.kinetic;
     values[4] = m.potential;
-    if (part != Links) {
+    if (cloth.method->elasticEnergy) {
         values[5] = m.elastic;
     }
 }
@@ -314,108 +208,47 @@ ClockSettings FlagProgram::clockSettings() const
 void FlagProgram::rebuild()
 {
     flagScene.reset();
-    flagScene = std::make_unique<FlagScene>(current);
+    flagScene = std::make_unique<FlagScene>(current, clothSetups());
     resetSteps(view());
 }
 
-namespace {
-
-std::size_t positionsSize(const ParticleSystem& system) { return system.particles.size() * sizeof(Vector3); }
-
-}  // namespace
-
-// The state: step count and camera target; the settings in force that do
-// not shape the scene (wind factor and wind, passes, stiffness, compliance,
-// substeps, iterations), from which the solvers' wind, passes, spring
-// stiffnesses and XPBD parameters follow; flag A's positions and the Verlet
-// solver's previous positions; flag B's positions and the spring solver's
-// velocities; flag C's positions and the XPBD solver's previous positions,
-// if it is there. Forces, the relaxation's scratch arrays and the XPBD
-// multipliers are rewritten by every step.
+// The state: the step count, the camera target and the settings in force
+// (Program), then each cloth's solver state in part order. Forces, the
+// relaxation's scratch arrays and the XPBD multipliers are rewritten by
+// every step.
 std::size_t FlagProgram::stateSize() const
 {
-    const FlagScene& s = *flagScene;
-    std::size_t size = baseStateSize + sizeof(double) + sizeof(Vector3) + sizeof(int) + sizeof(double) +
-                       sizeof(double) + 2 * sizeof(int) + 2 * positionsSize(*s.verletSystem) +
-                       2 * positionsSize(*s.springSystem);
-    if (s.xpbdSystem) {
-        size += 2 * positionsSize(*s.xpbdSystem);
+    std::size_t size = baseStateSize();
+    for (const Cloth& cloth : flagScene->cloths) {
+        size += cloth.solver->stateSize();
     }
     return size;
 }
 
 void FlagProgram::saveState(unsigned char* storage) const
 {
-    using programstate::put;
-    const FlagScene& s = *flagScene;
     unsigned char* p = saveBase(storage);
-    p = put(p, windFactor);
-    p = put(p, current.wind);
-    p = put(p, current.verletRelaxationPasses);
-    p = put(p, current.springStiffness);
-    p = put(p, current.xpbdCompliance);
-    p = put(p, current.xpbdSubsteps);
-    p = put(p, current.xpbdIterations);
-    for (const Particle* particle : s.verletSystem->particles) {
-        p = put(p, particle->position);
-    }
-    for (const Vector3& v : s.verletSystem->previousPositions) {
-        p = put(p, v);
-    }
-    for (const Particle* particle : s.springSystem->particles) {
-        p = put(p, particle->position);
-    }
-    for (const Vector3& v : s.springSystem->velocities) {
-        p = put(p, v);
-    }
-    if (s.xpbdSystem) {
-        for (const Particle* particle : s.xpbdSystem->particles) {
-            p = put(p, particle->position);
-        }
-        for (const Vector3& v : s.xpbdSystem->previousPositions) {
-            p = put(p, v);
-        }
+    for (const Cloth& cloth : flagScene->cloths) {
+        p = cloth.solver->saveState(p);
     }
 }
 
 void FlagProgram::restoreState(const unsigned char* storage)
 {
-    using programstate::get;
     const unsigned char* p = restoreBase(storage);
-    double stiffness = 0.0;
-    p = get(p, windFactor);
-    p = get(p, current.wind);
-    p = get(p, current.verletRelaxationPasses);
-    p = get(p, stiffness);
-    p = get(p, current.xpbdCompliance);
-    p = get(p, current.xpbdSubsteps);
-    p = get(p, current.xpbdIterations);
-    FlagScene& s = *flagScene;
-    s.setWind(current.wind);
-    s.verletSystem->relaxationPasses = current.verletRelaxationPasses;
-    s.setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-    // The springs always hold what the stiffness in force gives them.
-    if (stiffness != current.springStiffness) {
-        applySetting(Stiffness, stiffness);
-    }
-    for (Particle* particle : s.verletSystem->particles) {
-        p = get(p, particle->position);
-    }
-    for (Vector3& v : s.verletSystem->previousPositions) {
-        p = get(p, v);
-    }
-    for (Particle* particle : s.springSystem->particles) {
-        p = get(p, particle->position);
-    }
-    for (Vector3& v : s.springSystem->velocities) {
-        p = get(p, v);
-    }
-    if (s.xpbdSystem) {
-        for (Particle* particle : s.xpbdSystem->particles) {
-            p = get(p, particle->position);
+    // The solvers take the settings in force that do not shape the scene
+    // (the ones that do are the scene's already), then their own state.
+    setWindFactor(settingValue(windSetting));
+    for (Cloth& cloth : flagScene->cloths) {
+        const std::size_t m = static_cast<std::size_t>(cloth.method - methodList.data());
+        for (std::size_t row = 0; row < cloth.method->settings.size(); ++row) {
+            if (!cloth.method->settings[row].shapesScene) {
+                cloth.method->set(*cloth.solver, *cloth.flag, static_cast<int>(row),
+                                  settingValue(settingOf(m, static_cast<int>(row))));
+            }
         }
-        for (Vector3& v : s.xpbdSystem->previousPositions) {
-            p = get(p, v);
-        }
+    }
+    for (Cloth& cloth : flagScene->cloths) {
+        p = cloth.solver->restoreState(p);
     }
 }

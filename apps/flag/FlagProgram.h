@@ -1,68 +1,45 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "FlagScene.h"
 #include "Program.h"
 
-// The flag program behind the front ends: its scene, its clock step (the
-// Verlet steps, the spring steps, then the XPBD steps), the traced parts
-// ("links", flag A on the Verlet solver; "springs", flag B on the spring
-// solver; "xpbd", the optional flag C on the XPBD solver) and the settings
-// the pages' controls and simbench's --set move:
-//   wind         factor on the program's wind (9, 0.5, 0.2), 0 to 3
-//   passes       the Verlet solver's relaxation passes, 1 to 200, whole
-//   stiffness    the springs' base stiffness in N/m, 50 to 2000
-//   xpbd         1 adds flag C at x = 4, 0 takes it away (off by default)
-//   compliance   flag C's links' compliance in m/N, 0 (rigid) to 1
-//   substeps     flag C's substeps per XPBD step, 1 to 100, whole
-//   iterations   flag C's iterations per substep, 1 to 200, whole
-//   verlet-rate, spring-rate, xpbd-rate
-//                a solver's steps per simulated second, a whole number of
-//                steps per 0.01 s clock step (100, 200, ...), at most 20000
-//   cells        "CxR": every flag's cell columns and rows, 1 to 200 each,
-//                the same size and total mass as the program's flag
-// xpbd, the rates and cells shape the scene: applying one rebuilds it, so
-// the program starts again at step 0. It has no keys and no status line;
-// the camera target never moves.
+// The flag program behind the front ends: its scene of cloths (a list of
+// methods, ClothMethod.h), its clock step (each cloth's steps in list
+// order), the traced parts (one per cloth in the scene, named after its
+// method: "links", "springs", and "xpbd" while the third flag is on) and
+// its settings: "wind" for every cloth; each method's rows (ClothMethod.h)
+// but its rate, in list order; every method's rate; "cells" for every cloth. A setting that shapes the scene (a
+// switch, a rate, cells) rebuilds it, so the program starts again at step 0.
+// It has no keys and no status line; the camera target never moves.
 class FlagProgram final : public Program {
 public:
-    enum Part { Links = 0, Springs = 1, Xpbd = 2 };
-    enum Setting {
-        Wind = 0,
-        Passes,
-        Stiffness,
-        ThirdFlag,
-        Compliance,
-        Substeps,
-        Iterations,
-        VerletRate,
-        SpringRate,
-        XpbdRate,
-        Cells,
-        settingCount
-    };
-
-    explicit FlagProgram(const FlagSettings& settings = flagProgramSettings);
+    explicit FlagProgram(const std::vector<ClothMethod>& methods = flagClothMethods());
 
     FlagScene& scene() { return *flagScene; }
     const FlagScene& scene() const { return *flagScene; }
+    // What every cloth shares, with the settings in force (cells, wind).
     const FlagSettings& settings() const { return current; }
-
-    int partCount() const override;
-    const char* partName(int part) const override;
-    const ParticleSystem& partSystem(int part) const override;
-    void clockStep(int part = allParts) override;
-
-    const char* settingName(int setting) const override;
-    double settingValue(int setting) const override;
-    bool settingShapesScene(int setting) const override;
-    void settingText(int setting, double value, char* text, std::size_t size) const override;
+    const std::vector<ClothMethod>& methods() const { return methodList; }
+    // The cloths the settings in force build: every method that is not
+    // optional or is switched on, with its setting values.
+    std::vector<ClothSetup> clothSetups() const;
+    // The setting id of a method's row.
+    int settingOf(std::size_t method, int row) const { return rowIds[method][static_cast<std::size_t>(row)]; }
     // cells' value: columns * 1000 + rows.
     static double cellsValue(int columns, int rows) { return columns * 1000.0 + rows; }
 
+    int partCount() const override;
+    const char* partName(int part) const override;
+    const char* partLabel(int part) const override;
+    const char* partColour(int part) const override;
+    const ParticleSystem& partSystem(int part) const override;
+    void clockStep(int part = allParts) override;
+
     // Per flag: stretch_max, stretch_mean, corner_z, kinetic, potential,
-    // and for the spring and XPBD flags elastic (FlagMetrics.h).
+    // and for a cloth whose elements hold energy, elastic (FlagMetrics.h).
     int metricCount(int part) const override;
     MetricInfo metricInfo(int part, int metric) const override;
     void measure(int part, double* values) const override;
@@ -77,16 +54,19 @@ public:
     void restoreState(const unsigned char* storage) override;
 
 protected:
-    bool parseValue(int setting, const char* text, double& value) const override;
-    bool acceptsSetting(int setting, double value) const override;
     void applySetting(int setting, double value) override;
 
 private:
+    // The method and row of a setting id; false for wind and cells.
+    bool methodRow(int setting, std::size_t& method, int& row) const;
     void setWindFactor(double factor);
 
-    // The program's settings with the controls' changes: what a rebuild
+    std::vector<ClothMethod> methodList;
+    std::vector<std::vector<int>> rowIds;  // each method's rows' setting ids
+    int windSetting = 0;
+    int cellsSetting = 0;
+    // The shared settings with the controls' changes: what a rebuild
     // builds from.
     FlagSettings current;
-    double windFactor = 1.0;
     std::unique_ptr<FlagScene> flagScene;
 };

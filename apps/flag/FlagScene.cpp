@@ -1,9 +1,7 @@
 #include "FlagScene.h"
 
 #include "Flag.h"
-#include "SpringSystem.h"
-#include "VerletSystem.h"
-#include "XpbdSystem.h"
+#include "ParticleSystem.h"
 
 const FlagSettings flagProgramSettings = {
     /* cellColumns */ 20,
@@ -12,30 +10,12 @@ const FlagSettings flagProgramSettings = {
     /* width */ 1.25,
     /* height */ 0.75,
     /* mass */ 0.027,
-    /* poleAX */ 0.0,
-    /* poleBX */ 2.0,
     /* poleY */ 0.0,
     /* wind */ Vector3(9, 0.5, 0.2),
     /* gravity */ 9.81,
-    /* verletStepsPerSecond */ 100,
-    /* verletRelaxationPasses */ 55,
-    /* springStepsPerSecond */ 1000,
-    /* springStiffness */ 500.0,
-    /* springDamping */ 0.1,
-    /* springStepsPerClockStep */ 10,
     /* clockStepsPerSecond */ 200,
     /* maxStepsPerCall */ 4,
     /* timeScale */ 1.0,
-    /* verletStepsPerClockStep */ 1,
-    /* xpbd */ false,
-    /* poleCX */ 4.0,
-    /* xpbdStepsPerSecond */ 100,
-    /* xpbdStepsPerClockStep */ 1,
-    /* xpbdSubsteps */ 5,
-    /* xpbdIterations */ 11,
-    // 1/500 m/N: the spring flag's structural stiffness, so that the third
-    // flag is the spring flag's cloth and differs from it in the method only.
-    /* xpbdCompliance */ 0.002,
 };
 
 FlagSettings withCells(const FlagSettings& settings, int cellColumns, int cellRows)
@@ -58,95 +38,79 @@ FlagSettings withCells(const FlagSettings& settings, int cellColumns, int cellRo
     return s;
 }
 
-FlagScene::FlagScene(const FlagSettings& s)
-    : verletStepsPerClockStep(s.verletStepsPerClockStep), springStepsPerClockStep(s.springStepsPerClockStep),
-      xpbdStepsPerClockStep(s.xpbdStepsPerClockStep)
+ClothSetup defaultSetup(const ClothMethod& method)
 {
-    // Each flag goes to a solver of its own, so neither half depends on the
-    // other; within a solver the particles are numbered in the order in
-    // which the flag adds them, and that numbering is what traces print.
-    flagA = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleAX, s.poleY, s.poleTopZ, s.width, s.height,
-                                   s.mass);
-    verletSystem = std::make_unique<VerletSystem>(s.gravity, s.verletStepsPerSecond);
-    verletSystem->relaxationPasses = s.verletRelaxationPasses;
-    verletSystem->setWind(s.wind);
-    flagA->attachWithLinks(*verletSystem);
-    springSystem = std::make_unique<SpringSystem>(s.gravity, s.springStepsPerSecond);
-    flagB = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleBX, s.poleY, s.poleTopZ, s.width, s.height,
-                                   s.mass);
-    flagB->attachWithSprings(*springSystem, s.springStiffness, s.springDamping);
-    springSystem->setWind(s.wind);
-    verletSystem->prepare();
-    springSystem->prepare();
-    if (s.xpbd) {
-        flagC = std::make_unique<Flag>(s.cellColumns, s.cellRows, s.poleCX, s.poleY, s.poleTopZ, s.width, s.height,
-                                       s.mass);
-        xpbdSystem = std::make_unique<XpbdSystem>(s.gravity, s.xpbdStepsPerSecond);
-        setXpbdSolver(s.xpbdCompliance, s.xpbdSubsteps, s.xpbdIterations);
-        xpbdSystem->setWind(s.wind);
-        flagC->attachWithLinks(*xpbdSystem);
-        xpbdSystem->prepare();
+    ClothSetup setup{&method, {}};
+    for (const SettingInfo& info : method.settings) {
+        setup.values.push_back(info.defaultValue);
+    }
+    return setup;
+}
+
+std::vector<ClothSetup> defaultCloths(const std::vector<ClothMethod>& methods)
+{
+    std::vector<ClothSetup> setups;
+    for (const ClothMethod& method : methods) {
+        if (!method.optional) {
+            setups.push_back(defaultSetup(method));
+        }
+    }
+    return setups;
+}
+
+void Cloth::clockStep()
+{
+    for (int j = 0; j < stepsPerClockStep; ++j) {
+        solver->step();
+    }
+}
+
+FlagScene::FlagScene() : FlagScene(flagProgramSettings, defaultCloths()) {}
+
+FlagScene::FlagScene(const FlagSettings& s, const std::vector<ClothSetup>& setups)
+{
+    // Each flag goes to a solver of its own, so no cloth depends on another;
+    // within a solver the particles are numbered in the order in which the
+    // flag adds them, and that numbering is what traces print.
+    cloths.reserve(setups.size());
+    for (const ClothSetup& setup : setups) {
+        Cloth cloth{setup.method, nullptr, nullptr, clothStepsPerClockStep(*setup.method, setup.values.data())};
+        cloth.flag = std::make_unique<Flag>(s.cellColumns, s.cellRows, setup.method->poleX, s.poleY, s.poleTopZ,
+                                            s.width, s.height, s.mass);
+        cloth.solver = setup.method->build(*cloth.flag, s.gravity, setup.values.data());
+        cloth.solver->setWind(s.wind);
+        cloths.push_back(std::move(cloth));
     }
 }
 
 FlagScene::~FlagScene()
 {
-    // The program's end order: both flags, then both solvers.
-    flagA.reset();
-    flagB.reset();
-    flagC.reset();
-    verletSystem.reset();
-    springSystem.reset();
-    xpbdSystem.reset();
+    // Every flag, then every solver.
+    for (Cloth& cloth : cloths) {
+        cloth.flag.reset();
+    }
 }
 
 void FlagScene::clockStep()
 {
-    verletClockStep();
-    springClockStep();
-    xpbdClockStep();
-}
-
-void FlagScene::verletClockStep()
-{
-    for (int j = 0; j < verletStepsPerClockStep; ++j) {
-        verletSystem->step();
+    for (Cloth& cloth : cloths) {
+        cloth.clockStep();
     }
 }
 
-void FlagScene::springClockStep()
+const Cloth* FlagScene::clothOf(const ClothMethod& method) const
 {
-    for (int j = 0; j < springStepsPerClockStep; ++j) {
-        springSystem->step();
+    for (const Cloth& cloth : cloths) {
+        if (cloth.method == &method) {
+            return &cloth;
+        }
     }
-}
-
-void FlagScene::xpbdClockStep()
-{
-    if (!xpbdSystem) {
-        return;
-    }
-    for (int j = 0; j < xpbdStepsPerClockStep; ++j) {
-        xpbdSystem->step();
-    }
+    return nullptr;
 }
 
 void FlagScene::setWind(const Vector3& wind)
 {
-    verletSystem->setWind(wind);
-    springSystem->setWind(wind);
-    if (xpbdSystem) {
-        xpbdSystem->setWind(wind);
-    }
-}
-
-void FlagScene::setSpringStiffness(double stiffness) { flagB->setSpringStiffness(*springSystem, stiffness); }
-
-void FlagScene::setXpbdSolver(double compliance, int substeps, int iterations)
-{
-    if (xpbdSystem) {
-        xpbdSystem->compliance = compliance;
-        xpbdSystem->substeps = substeps;
-        xpbdSystem->iterations = iterations;
+    for (Cloth& cloth : cloths) {
+        cloth.solver->setWind(wind);
     }
 }

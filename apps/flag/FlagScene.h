@@ -1,53 +1,35 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "ClothMethod.h"
 #include "Vector3.h"
 
 class Flag;
-class SpringSystem;
-class VerletSystem;
-class XpbdSystem;
+class ParticleSystem;
 
-// Every setting of the flag program's scene. The program, its tests and the
-// benchmark all build from flagProgramSettings, so a change here reaches
-// each of them and the trace checksums see it.
+// What every cloth of the flag scene shares: the cloth's size, cells and
+// mass, where the poles stand, the wind, gravity and the program's step
+// clock. The program, its tests and the benchmark all build from
+// flagProgramSettings, so a change here reaches each of them and the trace
+// checksums see it. Each cloth's own settings (its method's, ClothMethod.h)
+// are in its method's setting rows.
 struct FlagSettings {
-    // Both flags: columns x rows cells, hung from the pole top.
+    // Every flag: columns x rows cells, hung from its pole's top.
     int cellColumns;
     int cellRows;
     double poleTopZ;
     double width;
     double height;
     double mass;
-    double poleAX;  // flag A: rigid links, Verlet solver
-    double poleBX;  // flag B: damped springs, spring solver
     double poleY;
     Vector3 wind;
     double gravity;
-    int verletStepsPerSecond;
-    int verletRelaxationPasses;
-    int springStepsPerSecond;
-    double springStiffness;
-    double springDamping;
-    // What one clock step runs: one Verlet step and this many spring steps,
-    // the same simulated time on both.
-    int springStepsPerClockStep;
     // The program's step clock.
     int clockStepsPerSecond;
     int maxStepsPerCall;
     double timeScale;
-    // Verlet steps per clock step: verletStepsPerSecond / 100.
-    int verletStepsPerClockStep;
-    // The optional third flag, off in the desktop program: the same cloth
-    // on the XPBD solver at its own pole, in the same wind.
-    bool xpbd;
-    double poleCX;
-    int xpbdStepsPerSecond;
-    int xpbdStepsPerClockStep;
-    int xpbdSubsteps;
-    int xpbdIterations;
-    double xpbdCompliance;  // m/N; 0 is rigid
 };
 
 // One clock step is this much simulated time; a solver's rate is a whole
@@ -62,40 +44,51 @@ FlagSettings withCells(const FlagSettings& settings, int cellColumns, int cellRo
 
 extern const FlagSettings flagProgramSettings;
 
-// The flag program's two flags and two solvers, built and prepared: flag A
-// on the Verlet solver with rigid links, flag B on the spring solver. Owns
-// all four objects.
-struct FlagScene {
-    std::unique_ptr<Flag> flagA;
-    std::unique_ptr<VerletSystem> verletSystem;
-    std::unique_ptr<SpringSystem> springSystem;
-    std::unique_ptr<Flag> flagB;
-    // Null unless settings.xpbd.
-    std::unique_ptr<Flag> flagC;
-    std::unique_ptr<XpbdSystem> xpbdSystem;
+// One cloth to build: its method and a value for each of the method's
+// setting rows.
+struct ClothSetup {
+    const ClothMethod* method;
+    std::vector<double> values;
+};
 
-    explicit FlagScene(const FlagSettings& settings = flagProgramSettings);
+// A method's cloth with every setting at its default.
+ClothSetup defaultSetup(const ClothMethod& method);
+// The cloths of the desktop program: every method that is not optional, at
+// its defaults, in list order.
+std::vector<ClothSetup> defaultCloths(const std::vector<ClothMethod>& methods = flagClothMethods());
+
+// A flag on a solver of its own, built and prepared.
+struct Cloth {
+    const ClothMethod* method;
+    // The solver before the flag: the flag, whose particles the solver
+    // points to, goes first.
+    std::unique_ptr<ParticleSystem> solver;
+    std::unique_ptr<Flag> flag;
+    int stepsPerClockStep;
+
+    // One tick of the step clock: the solver's steps of 0.01 s in all.
+    void clockStep();
+};
+
+// The flag program's cloths, one flag and one solver each, in the order of
+// the setups; each shares nothing with another, so each can be stepped
+// alone.
+struct FlagScene {
+    std::vector<Cloth> cloths;
+
+    // The desktop program's scene: defaultCloths() on flagProgramSettings.
+    FlagScene();
+    FlagScene(const FlagSettings& settings, const std::vector<ClothSetup>& setups);
     ~FlagScene();
     FlagScene(const FlagScene&) = delete;
     FlagScene& operator=(const FlagScene&) = delete;
 
-    // One tick of the step clock: the Verlet steps, the spring steps, then
-    // the XPBD steps if the third flag is there.
+    // One tick of the step clock: every cloth's, in order.
     void clockStep();
-    // The parts of a clock step, for tracing one flag alone.
-    void verletClockStep();
-    void springClockStep();
-    void xpbdClockStep();
+    // The cloth of that method, or null if the scene has none.
+    const Cloth* clothOf(const ClothMethod& method) const;
 
     // Changes to the running scene (the web page's controls): the same wind
-    // on every solver; the spring flag's base stiffness; the XPBD solver's
-    // compliance, substeps and iterations.
+    // on every solver.
     void setWind(const Vector3& wind);
-    void setSpringStiffness(double stiffness);
-    void setXpbdSolver(double compliance, int substeps, int iterations);
-
-private:
-    int verletStepsPerClockStep;
-    int springStepsPerClockStep;
-    int xpbdStepsPerClockStep;
 };

@@ -7,7 +7,7 @@
 
 void PoleAndGround::draw()
 {
-    const FlagScenery s = flagScenery(settings);
+    const FlagScenery s = flagScenery(settings, methods);
     glPushMatrix();
 
     glColor3f(s.groundColour[0], s.groundColour[1], s.groundColour[2]);
@@ -21,13 +21,17 @@ void PoleAndGround::draw()
     GLUquadric* quadric = gluNewQuadric();
     glColor3f(s.poleColour[0], s.poleColour[1], s.poleColour[2]);
     // The first pole stands on the origin in the program's settings: no
-    // translation is sent then.
-    if (s.poleX[0] != 0.0 || s.poleY != 0.0) {
-        glTranslated(s.poleX[0], s.poleY, 0.0);
+    // translation is sent then. Each next one is a step along x from the last.
+    for (std::size_t k = 0; k < s.poleX.size(); ++k) {
+        if (k == 0) {
+            if (s.poleX[0] != 0.0 || s.poleY != 0.0) {
+                glTranslated(s.poleX[0], s.poleY, 0.0);
+            }
+        } else {
+            glTranslated(s.poleX[k] - s.poleX[k - 1], 0.0, 0.0);
+        }
+        gluCylinder(quadric, s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
     }
-    gluCylinder(quadric, s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
-    glTranslated(s.poleX[1] - s.poleX[0], 0.0, 0.0);
-    gluCylinder(quadric, s.poleRadius, s.poleRadius, s.poleHeight, s.poleSlices, s.poleStacks);
     gluDeleteQuadric(quadric);
 
     glPopMatrix();

@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     PoleAndGround* scenery = new PoleAndGround();
     // Both flags and solvers, attached and prepared.
     program = new FlagProgram();
-    FlagView* viewA = new FlagView(*program->scene().flagA);
-    FlagView* viewB = new FlagView(*program->scene().flagB);
+    FlagView* viewA = new FlagView(*program->scene().cloths[0].flag);
+    FlagView* viewB = new FlagView(*program->scene().cloths[1].flag);
 
     registerDrawable(scenery);
     registerDrawable(viewA);

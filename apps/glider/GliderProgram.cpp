@@ -19,6 +19,8 @@ void GliderProgram::prepare() { gliderScene->solver->prepare(); }
 
 const char* GliderProgram::partName(int) const { return "glider"; }
 
+const char* GliderProgram::partLabel(int) const { return "glider"; }
+
 const ParticleSystem& GliderProgram::partSystem(int) const { return *gliderScene->solver; }
 
 void GliderProgram::clockStep(int)
@@ -42,7 +44,13 @@ void GliderProgram::applyKey(int key) { applyGliderKey(*gliderScene, static_cast
 namespace {
 
 const MetricInfo gliderMetrics[] = {
-    {"height", "m"}, {"airspeed", "m/s"}, {"sink_rate", "m/s"}, {"glide_ratio", ""}, {"distance", "m"},
+    {"height", "m", "Height above the ground",
+     "the pilot's height over the terrain under him: it falls in a dive and holds in a glide"},
+    {"airspeed", "m/s", "Airspeed", "the pilot's speed through the air: ↑ (nose down) raises it, ↓ lowers it"},
+    {"sink_rate", "m/s", "Sink rate", "how fast the pilot descends; negative while climbing"},
+    {"glide_ratio", "", "Glide ratio",
+     "horizontal speed over sink rate, metres forward per metre down; no value while climbing"},
+    {"distance", "m", "Horizontal distance from the start", "how far the glider has come from its start point"},
 };
 
 }  // namespace
@@ -51,7 +59,7 @@ int GliderProgram::metricCount(int) const { return 5; }
 
 MetricInfo GliderProgram::metricInfo(int, int metric) const
 {
-    return metric >= 0 && metric < 5 ? gliderMetrics[metric] : MetricInfo{"", ""};
+    return metric >= 0 && metric < 5 ? gliderMetrics[metric] : MetricInfo{"", "", "", ""};
 }
 
 void GliderProgram::measure(int, double* values) const
@@ -87,28 +95,20 @@ void GliderProgram::rebuild()
     resetSteps(view());
 }
 
-// The state: step count and camera target; every particle's position and
-// the solver's previous positions (in the solver's order); the pilot's rest
+// The state: step count and camera target; the solver's state; the pilot's rest
 // point and the pilot lines' rest lengths, which the arrow keys change.
 std::size_t GliderProgram::stateSize() const
 {
-    const VerletSystem& solver = *gliderScene->solver;
-    return baseStateSize + 2 * solver.particles.size() * sizeof(Vector3) + sizeof(Vector3) +
+    return baseStateSize() + gliderScene->solver->stateSize() + sizeof(Vector3) +
            gliderScene->glider->pilotLinks.size() * sizeof(double);
 }
 
 void GliderProgram::saveState(unsigned char* storage) const
 {
-    using programstate::put;
+    using savedstate::put;
     const VerletSystem& solver = *gliderScene->solver;
     const Glider& glider = *gliderScene->glider;
-    unsigned char* p = saveBase(storage);
-    for (const Particle* particle : solver.particles) {
-        p = put(p, particle->position);
-    }
-    for (const Vector3& v : solver.previousPositions) {
-        p = put(p, v);
-    }
+    unsigned char* p = solver.saveState(saveBase(storage));
     p = put(p, glider.pilotRest);
     for (const int link : glider.pilotLinks) {
         p = put(p, solver.links[static_cast<std::size_t>(link)].restLength);
@@ -117,16 +117,10 @@ void GliderProgram::saveState(unsigned char* storage) const
 
 void GliderProgram::restoreState(const unsigned char* storage)
 {
-    using programstate::get;
+    using savedstate::get;
     VerletSystem& solver = *gliderScene->solver;
     Glider& glider = *gliderScene->glider;
-    const unsigned char* p = restoreBase(storage);
-    for (Particle* particle : solver.particles) {
-        p = get(p, particle->position);
-    }
-    for (Vector3& v : solver.previousPositions) {
-        p = get(p, v);
-    }
+    const unsigned char* p = solver.restoreState(restoreBase(storage));
     p = get(p, glider.pilotRest);
     for (const int link : glider.pilotLinks) {
         p = get(p, solver.links[static_cast<std::size_t>(link)].restLength);

@@ -33,6 +33,7 @@ public:
 
     int partCount() const override { return 1; }
     const char* partName(int part) const override;
+    const char* partLabel(int part) const override;
     const ParticleSystem& partSystem(int part) const override;
     void clockStep(int part = allParts) override;
 

@@ -190,8 +190,8 @@ int main(int argc, char** argv)
         flagProgram = std::make_unique<FlagProgram>();
         shownProgram = flagProgram.get();
         scenery = std::make_unique<PoleAndGround>();
-        viewA = std::make_unique<FlagView>(*flagProgram->scene().flagA);
-        viewB = std::make_unique<FlagView>(*flagProgram->scene().flagB);
+        viewA = std::make_unique<FlagView>(*flagProgram->scene().cloths[0].flag);
+        viewB = std::make_unique<FlagView>(*flagProgram->scene().cloths[1].flag);
         marked.push_back(std::make_unique<Marked>("scenery", *scenery));
         marked.push_back(std::make_unique<Marked>("flag A", *viewA));
         marked.push_back(std::make_unique<Marked>("flag B", *viewB));

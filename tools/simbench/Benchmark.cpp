@@ -133,15 +133,15 @@ void runBenchmark(const BenchmarkSettings& settings, const Terrain* terrain, std
         const double heapKiB = static_cast<double>(f.heapPeakBytes) / 1024.0;
         rss = f.maxRssKiB;
         if (settings.csv) {
-            std::fprintf(out, "%s,%s,%.3f,%.3f,%.3f,%.0f,%d,%.2f,%llu,%.1f,%ld,%s,%s\n", info.name, info.solverSteps,
+            std::fprintf(out, "%s,%s,%.3f,%.3f,%.3f,%.0f,%d,%.2f,%llu,%.1f,%ld,%s,%s\n", info.name.c_str(), info.solverSteps.c_str(),
                          f.medianSeconds * 1e6, f.minSeconds * 1e6, f.maxSeconds * 1e6, perSecond,
                          info.clockStepsPerSecond, factor, f.allocations, heapKiB, f.maxRssKiB, widthColumns,
                          processor.c_str());
         } else {
             char spread[32];
             std::snprintf(spread, sizeof spread, "%.1f - %.1f", f.minSeconds * 1e6, f.maxSeconds * 1e6);
-            std::fprintf(out, "%-13s %-27s %10.1f %21s %11.0f %9d %9.1fx %7llu %9.1f\n", info.name,
-                         info.solverSteps, f.medianSeconds * 1e6, spread, perSecond, info.clockStepsPerSecond,
+            std::fprintf(out, "%-13s %-27s %10.1f %21s %11.0f %9d %9.1fx %7llu %9.1f\n", info.name.c_str(),
+                         info.solverSteps.c_str(), f.medianSeconds * 1e6, spread, perSecond, info.clockStepsPerSecond,
                          factor, f.allocations, heapKiB);
         }
         std::fflush(out);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ClothMethod.h"
 #include "Program.h"
 
 class Terrain;
@@ -12,15 +13,24 @@ class Terrain;
 // and the part of it that a clock step advances and a trace prints (all of
 // them, or one solver alone).
 struct SceneInfo {
-    const char* name;
-    const char* solverSteps;  // what one clock step runs, for the table
+    std::string name;
+    std::string solverSteps;  // what one clock step runs, for the table
     int clockStepsPerSecond;  // what the program's step clock asks for
     bool usesTerrain;         // the glider program; the others take none
     int part;                 // Program::allParts or one part
-    bool thirdFlag;           // the flag program with its XPBD flag
+    // The flag program's cloth methods, and the switch that adds the
+    // scene's optional cloth ("" for none); null for the glider.
+    const std::vector<ClothMethod>* methods;
+    std::string clothSwitch;
 };
 
-// The scenes that can be built by name, in benchmark order.
+// The scenes of a flag program with these cloth methods: flag-NAME for each
+// method (its cloth alone, switched on if it is optional), then "flag"
+// (every cloth that is there by default).
+std::vector<SceneInfo> flagScenes(const std::vector<ClothMethod>& methods);
+
+// The scenes that can be built by name, in benchmark order: the flag
+// program's, then the glider.
 extern const std::vector<SceneInfo> sceneTable;
 
 const SceneInfo* findScene(const std::string& name);

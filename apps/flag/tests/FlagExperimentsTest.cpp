@@ -49,7 +49,7 @@ TEST(FlagExperiments, TheSpringFlagFliesApartAtASlowRateWhereXpbdHolds)
     for (std::size_t k = 0; k < e.runs().size(); ++k) {
         const FlagExperiment::Run& run = e.runs()[k];
         const bool bounded = e.results()[k].bounded;
-        if (run.method == FlagExperiment::Method::Xpbd) {
+        if (std::string(run.method->method) == "xpbd") {
             EXPECT_TRUE(bounded) << flagExperimentRunKey(run);
         } else if (run.stiffness == 500.0) {
             // Unbounded at 100 steps per second, bounded at 300.
@@ -70,12 +70,12 @@ TEST(FlagExperiments, SmallStepsStretchTheXpbdFlagLessThanManyIterations)
     double manySubsteps = -1.0;
     for (std::size_t k = 0; k < e.runs().size(); ++k) {
         const FlagExperiment::Run& run = e.runs()[k];
-        if (run.method != FlagExperiment::Method::Xpbd) {
+        if (std::string(run.method->method) != "xpbd") {
             continue;
         }
-        if (run.settings.xpbdSubsteps == 1) {
+        if (run.value("substeps") == 1) {
             oneStep = e.results()[k].stretchMaxPeak;
-        } else if (run.settings.xpbdSubsteps == 55) {
+        } else if (run.value("substeps") == 55) {
             manySubsteps = e.results()[k].stretchMaxPeak;
         }
     }

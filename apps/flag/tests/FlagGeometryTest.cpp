@@ -78,7 +78,8 @@ TEST(FlagGeometry, FlagTrianglesAreWhatTheViewSends)
     for (int k = 0; k < 60; ++k) {
         scene.clockStep();  // a cloth in the wind: normals and places all differ
     }
-    for (Flag* flag : {scene.flagA.get(), scene.flagB.get()}) {
+    for (Cloth& cloth : scene.cloths) {
+        Flag* flag = cloth.flag.get();
         FlagView view(*flag);
         const std::vector<glrecord::RecordedVertex> sent = recordDraw(view);
         for (const glrecord::RecordedVertex& v : sent) {
@@ -94,14 +95,19 @@ TEST(FlagGeometry, SceneryIsWhatTheViewSendsAndFollowsTheSettings)
 {
     FlagSettings moved = flagProgramSettings;
     moved.poleTopZ = 2.6;
-    moved.poleAX = 0.5;
-    moved.poleBX = 3.0;
     moved.poleY = 0.25;
-    for (const FlagSettings* settings : std::vector<const FlagSettings*>{&flagProgramSettings, &moved}) {
+    std::vector<ClothMethod> movedMethods = flagClothMethods();
+    movedMethods[0].poleX = 0.5;
+    movedMethods[1].poleX = 3.0;
+    const std::pair<const FlagSettings*, const std::vector<ClothMethod>*> cases[] = {
+        {&flagProgramSettings, &flagClothMethods()},
+        {&moved, &movedMethods},
+    };
+    for (const auto& [settings, methods] : cases) {
         SCOPED_TRACE(settings->poleTopZ);
-        PoleAndGround view(*settings);
+        PoleAndGround view(*settings, *methods);
         const std::vector<glrecord::RecordedVertex> sent = trianglesOf(recordDraw(view));
-        expectSame(sceneryTriangles(*settings), sent, 1e-6);
+        expectSame(sceneryTriangles(*settings, *methods), sent, 1e-6);
 
         // The poles the desktop draws stand on their places and reach the
         // flags' top corners.
@@ -109,18 +115,18 @@ TEST(FlagGeometry, SceneryIsWhatTheViewSendsAndFollowsTheSettings)
         for (std::size_t k = 6; k < sent.size(); ++k) {
             const int pole = k < 6 + (sent.size() - 6) / 2 ? 0 : 1;
             top[pole] = std::max(top[pole], sent[k].position[2]);
-            const double poleX = pole == 0 ? settings->poleAX : settings->poleBX;
+            const double poleX = (*methods)[static_cast<std::size_t>(pole)].poleX;
             EXPECT_NEAR(std::hypot(sent[k].position[0] - poleX, sent[k].position[1] - settings->poleY), 0.03, 1e-6);
         }
         // GLU sends single precision.
         EXPECT_EQ(static_cast<float>(top[0]), static_cast<float>(settings->poleTopZ));
         EXPECT_EQ(static_cast<float>(top[1]), static_cast<float>(settings->poleTopZ));
 
-        // The pages' third pole is the same cylinder at poleCX.
-        const std::vector<LitVertex> third = thirdPoleTriangles(*settings);
+        // The pages' pole of an optional cloth is the same cylinder at its place.
+        const std::vector<LitVertex> third = poleTriangles(*settings, 4.0);
         ASSERT_EQ(third.size(), (sent.size() - 6) / 2);
         for (const LitVertex& v : third) {
-            EXPECT_NEAR(std::hypot(v.position[0] - settings->poleCX, v.position[1] - settings->poleY), 0.03, 1e-6);
+            EXPECT_NEAR(std::hypot(v.position[0] - 4.0, v.position[1] - settings->poleY), 0.03, 1e-6);
             EXPECT_LE(v.position[2], static_cast<float>(settings->poleTopZ));
         }
     }

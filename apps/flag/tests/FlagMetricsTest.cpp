@@ -12,24 +12,38 @@
 
 namespace {
 
+// The measures of the scene's cloth k, as the program takes them.
+FlagMeasures measureCloth(const FlagScene& scene, std::size_t k)
+{
+    const Cloth& cloth = scene.cloths[k];
+    return measureFlag(*cloth.flag, *cloth.solver, cloth.method->elasticEnergy);
+}
+
+// Applies a setting by name at step 0.
+void set(FlagProgram& program, const char* name, const char* text)
+{
+    ProgramInput input{};
+    ASSERT_TRUE(program.parseSetting(name, text, input)) << name;
+    ASSERT_TRUE(program.apply(program.stepCount(), input)) << name;
+}
+
 TEST(FlagMetrics, AFlagAtRestHasNoStretchNoMotionAndItsWeightTimesHeight)
 {
     const FlagProgram program;
     const FlagScene& s = program.scene();
-    for (const FlagMeasures& m :
-         {measureLinkFlag(*s.flagA, *s.verletSystem), measureSpringFlag(*s.flagB, *s.springSystem)}) {
+    for (const FlagMeasures& m : {measureCloth(s, 0), measureCloth(s, 1)}) {
         EXPECT_EQ(m.stretchMax, 0.0);
         EXPECT_EQ(m.stretchMean, 0.0);
         EXPECT_EQ(m.kinetic, 0.0);
         EXPECT_EQ(m.elastic, 0.0);
-        EXPECT_EQ(m.cornerZ, s.flagA->at(12, 20).position.z);
+        EXPECT_EQ(m.cornerZ, s.cloths[0].flag->at(12, 20).position.z);
         double potential = 0.0;
-        for (const Particle& p : s.flagA->particles) {
+        for (const Particle& p : s.cloths[0].flag->particles) {
             potential += p.mass * 9.81 * p.position.z;
         }
         EXPECT_DOUBLE_EQ(m.potential, potential);
     }
-    EXPECT_NEAR(s.flagA->at(12, 20).position.z, 2.5 - 0.75 * 12 / 13, 1e-15) << "the free lower corner";
+    EXPECT_NEAR(s.cloths[0].flag->at(12, 20).position.z, 2.5 - 0.75 * 12 / 13, 1e-15) << "the free lower corner";
 }
 
 TEST(FlagMetrics, AStretchedEdgeAndItsSpringEnergy)
@@ -38,11 +52,11 @@ TEST(FlagMetrics, AStretchedEdgeAndItsSpringEnergy)
     FlagScene& s = program.scene();
     // The free lower corner pulled 0.01 m away from the pole: its one
     // horizontal edge, to (12, 19), gets the largest stretch.
-    const double cell = s.flagB->at(12, 20).position.x - s.flagB->at(12, 19).position.x;
-    s.flagA->at(12, 20).position.x += 0.01;
-    s.flagB->at(12, 20).position.x += 0.01;
-    const FlagMeasures links = measureLinkFlag(*s.flagA, *s.verletSystem);
-    const FlagMeasures springs = measureSpringFlag(*s.flagB, *s.springSystem);
+    const double cell = s.cloths[1].flag->at(12, 20).position.x - s.cloths[1].flag->at(12, 19).position.x;
+    s.cloths[0].flag->at(12, 20).position.x += 0.01;
+    s.cloths[1].flag->at(12, 20).position.x += 0.01;
+    const FlagMeasures links = measureCloth(s, 0);
+    const FlagMeasures springs = measureCloth(s, 1);
     EXPECT_NEAR(links.stretchMax, 0.01 / cell, 1e-12);
     EXPECT_NEAR(springs.stretchMax, 0.01 / cell, 1e-12);
     EXPECT_GT(links.stretchMean, 0.0);
@@ -50,7 +64,7 @@ TEST(FlagMetrics, AStretchedEdgeAndItsSpringEnergy)
     // The corner's three springs: the horizontal one (500 N/m), the vertical
     // one (unchanged length to first order) and the diagonal (600 N/m).
     double elastic = 0.0;
-    for (const Spring& sp : s.springSystem->springs) {
+    for (const Spring& sp : s.cloths[1].solver->springs) {
         const double x = sp.a->position.distanceTo(sp.b->position) - sp.restLength;
         elastic += 0.5 * sp.stiffness * x * x;
     }
@@ -61,30 +75,31 @@ TEST(FlagMetrics, AStretchedEdgeAndItsSpringEnergy)
 
 TEST(FlagMetrics, TheXpbdFlagsComplianceEnergy)
 {
-    FlagSettings settings = flagProgramSettings;
-    settings.xpbd = true;
-    settings.xpbdCompliance = 0.004;
-    FlagProgram program(settings);
+    FlagProgram program;
+    set(program, "xpbd", "1");
+    set(program, "compliance", "0.004");
     FlagScene& s = program.scene();
-    const double cell = s.flagC->at(12, 20).position.x - s.flagC->at(12, 19).position.x;
-    s.flagC->at(12, 20).position.x += 0.01;
-    const FlagMeasures m = measureXpbdFlag(*s.flagC, *s.xpbdSystem);
+    ASSERT_EQ(s.cloths.size(), 3u);
+    const XpbdSystem& xpbd = static_cast<const XpbdSystem&>(*s.cloths[2].solver);
+    const double cell = s.cloths[2].flag->at(12, 20).position.x - s.cloths[2].flag->at(12, 19).position.x;
+    s.cloths[2].flag->at(12, 20).position.x += 0.01;
+    const FlagMeasures m = measureCloth(s, 2);
     EXPECT_NEAR(m.stretchMax, 0.01 / cell, 1e-12);
     // The corner's three edges: to (12, 19) stretched by 0.01, to (11, 19)
     // and to (11, 20) by their new lengths over the rest lengths flag A
     // still has.
-    const Vector3& corner = s.flagC->at(12, 20).position;
+    const Vector3& corner = s.cloths[2].flag->at(12, 20).position;
     double expected = 0.01 * 0.01 / (2.0 * 0.004);
     for (const int column : {19, 20}) {
-        const double rest = s.flagA->at(12, 20).position.distanceTo(s.flagA->at(11, column).position);
-        const double c = corner.distanceTo(s.flagC->at(11, column).position) - rest;
+        const double rest = s.cloths[0].flag->at(12, 20).position.distanceTo(s.cloths[0].flag->at(11, column).position);
+        const double c = corner.distanceTo(s.cloths[2].flag->at(11, column).position) - rest;
         expected += c * c / (2.0 * 0.004);
     }
     EXPECT_NEAR(m.elastic, expected, 1e-6 * expected);
-    EXPECT_EQ(m.elastic, s.xpbdSystem->elasticEnergy());
+    EXPECT_EQ(m.elastic, xpbd.elasticEnergy());
 
-    ASSERT_TRUE(program.apply(0, ProgramInput{ProgramInput::Kind::Setting, FlagProgram::Compliance, 0.0}));
-    EXPECT_EQ(measureXpbdFlag(*s.flagC, *s.xpbdSystem).elastic, 0.0) << "rigid links hold no energy";
+    set(program, "compliance", "0");
+    EXPECT_EQ(measureCloth(s, 2).elastic, 0.0) << "rigid links hold no energy";
 }
 
 TEST(FlagMetrics, AFallingFlagsKineticEnergy)
@@ -94,11 +109,12 @@ TEST(FlagMetrics, AFallingFlagsKineticEnergy)
     FlagProgram program;
     FlagScene& s = program.scene();
     double mass = 0.0;
-    for (std::size_t i = 0; i < s.verletSystem->particles.size(); ++i) {
-        s.verletSystem->previousPositions[i].z += 0.01;
-        mass += s.verletSystem->particles[i]->mass;
+    VerletSystem& verlet = static_cast<VerletSystem&>(*s.cloths[0].solver);
+    for (std::size_t i = 0; i < verlet.particles.size(); ++i) {
+        verlet.previousPositions[i].z += 0.01;
+        mass += verlet.particles[i]->mass;
     }
-    EXPECT_NEAR(measureLinkFlag(*s.flagA, *s.verletSystem).kinetic, 0.5 * mass, 1e-12);
+    EXPECT_NEAR(measureCloth(s, 0).kinetic, 0.5 * mass, 1e-12);
 }
 
 }  // namespace

@@ -31,6 +31,27 @@ void steps(Program& program, int n)
     }
 }
 
+// The parts of the flag program with its third flag on.
+enum Part { Links = 0, Springs = 1, Xpbd = 2 };
+
+const VerletSystem& verletOf(const FlagScene& s) { return static_cast<const VerletSystem&>(*s.cloths[Links].solver); }
+const ParticleSystem& springsOf(const FlagScene& s) { return *s.cloths[Springs].solver; }
+const XpbdSystem& xpbdOf(const FlagScene& s) { return static_cast<const XpbdSystem&>(*s.cloths[Xpbd].solver); }
+
+// The bits of one part's particles.
+std::vector<std::uint64_t> partBits(const Program& program, int part)
+{
+    std::vector<std::uint64_t> bits;
+    appendParticleBits(program.partSystem(part), bits);
+    return bits;
+}
+
+// Switches the third flag on at the current step.
+void addThirdFlag(FlagProgram& program)
+{
+    ASSERT_TRUE(program.apply(program.stepCount(), setting(program, "xpbd", "1")));
+}
+
 TEST(FlagProgram, SettingValuesFromText)
 {
     const FlagProgram program;
@@ -122,27 +143,33 @@ TEST(FlagProgram, SettingsReachTheSolversAndOutliveARebuild)
     auto check = [](const FlagProgram& p) {
         const FlagScene& s = p.scene();
         const Vector3 wind = flagProgramSettings.wind * 0.5;
-        expectVector(s.verletSystem->wind, wind.x, wind.y, wind.z);
-        expectVector(s.springSystem->wind, wind.x, wind.y, wind.z);
-        EXPECT_EQ(s.verletSystem->relaxationPasses, 20);
-        for (const Spring& spring : s.springSystem->springs) {
+        expectVector(verletOf(s).wind, wind.x, wind.y, wind.z);
+        expectVector(springsOf(s).wind, wind.x, wind.y, wind.z);
+        EXPECT_EQ(verletOf(s).relaxationPasses, 20);
+        for (const Spring& spring : springsOf(s).springs) {
             EXPECT_TRUE(spring.stiffness == 800.0 || spring.stiffness == Flag::diagonalStiffnessFactor * 800.0);
         }
-        EXPECT_EQ(p.settingValue(FlagProgram::Wind), 0.5);
-        EXPECT_EQ(p.settingValue(FlagProgram::Passes), 20.0);
-        EXPECT_EQ(p.settingValue(FlagProgram::Stiffness), 800.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("wind")), 0.5);
+        EXPECT_EQ(p.settingValue(p.findSetting("passes")), 20.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("stiffness")), 800.0);
     };
     check(program);
     program.rebuild();
     EXPECT_EQ(program.stepCount(), 0);
     check(program);
-    // A rebuild gives the start-up state with those settings.
+    // A rebuild gives the start-up state with those settings: a scene built
+    // with them, its solvers never stepped.
     FlagSettings changed = flagProgramSettings;
     changed.wind = flagProgramSettings.wind * 0.5;
-    changed.verletRelaxationPasses = 20;
-    changed.springStiffness = 800.0;
-    const FlagProgram fresh(changed);
-    EXPECT_EQ(programBits(program), programBits(fresh));
+    std::vector<ClothSetup> setups = defaultCloths();
+    setups[Links].values[static_cast<std::size_t>(clothSettingRow(*setups[Links].method, "passes"))] = 20;
+    setups[Springs].values[static_cast<std::size_t>(clothSettingRow(*setups[Springs].method, "stiffness"))] = 800;
+    const FlagScene fresh(changed, setups);
+    for (int part = Links; part <= Springs; ++part) {
+        std::vector<std::uint64_t> expected;
+        appendParticleBits(*fresh.cloths[static_cast<std::size_t>(part)].solver, expected);
+        EXPECT_EQ(partBits(program, part), expected);
+    }
 }
 
 TEST(FlagProgram, InputsApplyOnlyAtTheCurrentStep)
@@ -152,13 +179,14 @@ TEST(FlagProgram, InputsApplyOnlyAtTheCurrentStep)
     const ProgramInput wind = setting(program, "wind", "2");
     EXPECT_FALSE(program.apply(1, wind));
     EXPECT_FALSE(program.apply(3, wind));
-    EXPECT_EQ(program.settingValue(FlagProgram::Wind), 1.0);
-    EXPECT_FALSE(program.apply(2, ProgramInput{ProgramInput::Kind::Setting, 9, 1.0}));
-    EXPECT_FALSE(program.apply(2, ProgramInput{ProgramInput::Kind::Setting, FlagProgram::Wind, 4.0}));
+    const int windId = program.findSetting("wind");
+    EXPECT_EQ(program.settingValue(windId), 1.0);
+    EXPECT_FALSE(program.apply(2, ProgramInput{ProgramInput::Kind::Setting, program.settingCount(), 1.0}));
+    EXPECT_FALSE(program.apply(2, ProgramInput{ProgramInput::Kind::Setting, windId, 4.0}));
     EXPECT_FALSE(program.apply(2, ProgramInput{ProgramInput::Kind::Key, 0, 0.0}));
-    EXPECT_EQ(program.settingValue(FlagProgram::Wind), 1.0);
+    EXPECT_EQ(program.settingValue(windId), 1.0);
     EXPECT_TRUE(program.apply(2, wind));
-    EXPECT_EQ(program.settingValue(FlagProgram::Wind), 2.0);
+    EXPECT_EQ(program.settingValue(windId), 2.0);
 }
 
 TEST(FlagProgram, PartsStepAloneAsTheWholeStepsThem)
@@ -168,17 +196,17 @@ TEST(FlagProgram, PartsStepAloneAsTheWholeStepsThem)
     FlagProgram springs;
     steps(whole, 20);
     for (int k = 0; k < 20; ++k) {
-        links.clockStep(FlagProgram::Links);
-        springs.clockStep(FlagProgram::Springs);
+        links.clockStep(Links);
+        springs.clockStep(Springs);
     }
     EXPECT_EQ(links.stepCount(), 20);
-    EXPECT_EQ(std::string(whole.partName(FlagProgram::Links)), "links");
-    EXPECT_EQ(std::string(whole.partName(FlagProgram::Springs)), "springs");
+    EXPECT_EQ(std::string(whole.partName(Links)), "links");
+    EXPECT_EQ(std::string(whole.partName(Springs)), "springs");
     const std::vector<const ParticleSystem*> all = whole.tracedSystems();
     ASSERT_EQ(all.size(), 2u);
     for (std::size_t k = 0; k < all[0]->particles.size(); ++k) {
-        const Vector3& a = links.partSystem(FlagProgram::Links).particles[k]->position;
-        const Vector3& b = springs.partSystem(FlagProgram::Springs).particles[k]->position;
+        const Vector3& a = links.partSystem(Links).particles[k]->position;
+        const Vector3& b = springs.partSystem(Springs).particles[k]->position;
         expectVector(all[0]->particles[k]->position, a.x, a.y, a.z);
         expectVector(all[1]->particles[k]->position, b.x, b.y, b.z);
     }
@@ -186,55 +214,41 @@ TEST(FlagProgram, PartsStepAloneAsTheWholeStepsThem)
     EXPECT_EQ(whole.cameraTarget()[2], 0.0f);
 }
 
-FlagSettings withThirdFlag()
-{
-    FlagSettings s = flagProgramSettings;
-    s.xpbd = true;
-    return s;
-}
-
-// The bits of one part's particles.
-std::vector<std::uint64_t> partBits(const Program& program, int part)
-{
-    std::vector<std::uint64_t> bits;
-    appendParticleBits(program.partSystem(part), bits);
-    return bits;
-}
-
 TEST(FlagProgram, TheThirdFlagComesAndGoesWithARebuildAndLeavesTheOthersAlone)
 {
     const FlagProgram plain;
     EXPECT_EQ(plain.partCount(), 2) << "off by default";
-    EXPECT_EQ(plain.scene().xpbdSystem, nullptr);
+    EXPECT_EQ(plain.scene().cloths.size(), 2u);
 
     FlagProgram program;
     steps(program, 7);
     ASSERT_TRUE(program.apply(7, setting(program, "xpbd", "1")));
     EXPECT_EQ(program.stepCount(), 0) << "the switch starts again at step 0";
     ASSERT_EQ(program.partCount(), 3);
-    EXPECT_EQ(std::string(program.partName(FlagProgram::Xpbd)), "xpbd");
-    const XpbdSystem& xpbd = *program.scene().xpbdSystem;
+    EXPECT_EQ(std::string(program.partName(Xpbd)), "xpbd");
+    const XpbdSystem& xpbd = xpbdOf(program.scene());
     EXPECT_EQ(xpbd.particles.size(), 273u);
     EXPECT_EQ(xpbd.links.size(), 992u);
     EXPECT_EQ(xpbd.substeps, 5);
     EXPECT_EQ(xpbd.iterations, 11);
     EXPECT_EQ(xpbd.compliance, 0.002);
-    expectVector(program.scene().flagC->at(0, 0).position, 4.0, 0.0, 2.5);
-    const Vector3 wind = program.scene().verletSystem->wind;
+    expectVector(program.scene().cloths[Xpbd].flag->at(0, 0).position, 4.0, 0.0, 2.5);
+    const Vector3 wind = verletOf(program.scene()).wind;
     expectVector(xpbd.wind, wind.x, wind.y, wind.z);
 
     // Flags A and B move as without it; the whole steps the third flag as
     // the part alone does.
-    FlagProgram alone(withThirdFlag());
+    FlagProgram alone;
+    addThirdFlag(alone);
     FlagProgram reference;
     steps(program, 30);
     steps(reference, 30);
     for (int k = 0; k < 30; ++k) {
-        alone.clockStep(FlagProgram::Xpbd);
+        alone.clockStep(Xpbd);
     }
-    EXPECT_EQ(partBits(program, FlagProgram::Links), partBits(reference, FlagProgram::Links));
-    EXPECT_EQ(partBits(program, FlagProgram::Springs), partBits(reference, FlagProgram::Springs));
-    EXPECT_EQ(partBits(program, FlagProgram::Xpbd), partBits(alone, FlagProgram::Xpbd));
+    EXPECT_EQ(partBits(program, Links), partBits(reference, Links));
+    EXPECT_EQ(partBits(program, Springs), partBits(reference, Springs));
+    EXPECT_EQ(partBits(program, Xpbd), partBits(alone, Xpbd));
 
     // Off again: the program's scene and bits from step 0.
     ASSERT_TRUE(program.apply(30, setting(program, "xpbd", "0")));
@@ -245,20 +259,21 @@ TEST(FlagProgram, TheThirdFlagComesAndGoesWithARebuildAndLeavesTheOthersAlone)
 
 TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
 {
-    FlagProgram program(withThirdFlag());
+    FlagProgram program;
+    addThirdFlag(program);
     steps(program, 4);
     ASSERT_TRUE(program.apply(4, setting(program, "compliance", "1e-5")));
     ASSERT_TRUE(program.apply(4, setting(program, "substeps", "11")));
     ASSERT_TRUE(program.apply(4, setting(program, "iterations", "5")));
     EXPECT_EQ(program.stepCount(), 4) << "these do not shape the scene";
     auto check = [](const FlagProgram& p) {
-        const XpbdSystem& x = *p.scene().xpbdSystem;
+        const XpbdSystem& x = xpbdOf(p.scene());
         EXPECT_EQ(x.compliance, 1e-5);
         EXPECT_EQ(x.substeps, 11);
         EXPECT_EQ(x.iterations, 5);
-        EXPECT_EQ(p.settingValue(FlagProgram::Compliance), 1e-5);
-        EXPECT_EQ(p.settingValue(FlagProgram::Substeps), 11.0);
-        EXPECT_EQ(p.settingValue(FlagProgram::Iterations), 5.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("compliance")), 1e-5);
+        EXPECT_EQ(p.settingValue(p.findSetting("substeps")), 11.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("iterations")), 5.0);
     };
     check(program);
     program.rebuild();
@@ -271,39 +286,33 @@ TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
 
 TEST(FlagProgram, RatesAreSolverStepsPerClockStep)
 {
-    FlagProgram program(withThirdFlag());
+    FlagProgram program;
+    addThirdFlag(program);
     ASSERT_TRUE(program.apply(0, setting(program, "verlet-rate", "200")));
     ASSERT_TRUE(program.apply(0, setting(program, "spring-rate", "2000")));
     ASSERT_TRUE(program.apply(0, setting(program, "xpbd-rate", "300")));
-    EXPECT_TRUE(program.settingShapesScene(FlagProgram::XpbdRate));
-    EXPECT_FALSE(program.settingShapesScene(FlagProgram::Compliance));
-    EXPECT_EQ(program.settingValue(FlagProgram::XpbdRate), 300.0);
+    EXPECT_TRUE(program.settingShapesScene(program.findSetting("xpbd-rate")));
+    EXPECT_FALSE(program.settingShapesScene(program.findSetting("compliance")));
+    EXPECT_EQ(program.settingValue(program.findSetting("xpbd-rate")), 300.0);
     EXPECT_EQ(program.clockSettings().stepSeconds, 0.01) << "the clock step stays 0.01 s";
 
     // The same motion as the solvers stepped by hand at those rates.
-    FlagSettings s = withThirdFlag();
-    s.verletStepsPerSecond = 200;
-    s.springStepsPerSecond = 2000;
-    s.xpbdStepsPerSecond = 300;
-    FlagScene scene(s);
-    EXPECT_EQ(program.partSystem(FlagProgram::Xpbd).timeStep, scene.xpbdSystem->timeStep);
+    std::vector<ClothSetup> setups = program.clothSetups();
+    const FlagScene scene(flagProgramSettings, setups);
+    EXPECT_EQ(program.partSystem(Xpbd).timeStep, scene.cloths[Xpbd].solver->timeStep);
+    EXPECT_EQ(scene.cloths[Xpbd].solver->timeStep, 1.0 / 300);
     steps(program, 5);
+    const int perClockStep[] = {2, 20, 3};
     for (int k = 0; k < 5; ++k) {
-        for (int j = 0; j < 2; ++j) {
-            scene.verletSystem->step();
-        }
-        for (int j = 0; j < 20; ++j) {
-            scene.springSystem->step();
-        }
-        for (int j = 0; j < 3; ++j) {
-            scene.xpbdSystem->step();
+        for (int part = 0; part < 3; ++part) {
+            for (int j = 0; j < perClockStep[part]; ++j) {
+                scene.cloths[static_cast<std::size_t>(part)].solver->step();
+            }
         }
     }
-    const std::vector<const ParticleSystem*> solvers = {scene.verletSystem.get(), scene.springSystem.get(),
-                                                        scene.xpbdSystem.get()};
     for (int part = 0; part < 3; ++part) {
         std::vector<std::uint64_t> expected;
-        appendParticleBits(*solvers[static_cast<std::size_t>(part)], expected);
+        appendParticleBits(*scene.cloths[static_cast<std::size_t>(part)].solver, expected);
         EXPECT_EQ(partBits(program, part), expected) << program.partName(part);
     }
 }
@@ -320,15 +329,18 @@ TEST(FlagProgram, CellsKeepTheClothsSizeAndTotalMass)
     };
     const FlagProgram plain;
     double across0 = 0.0, down0 = 0.0, mass0 = 0.0;
-    extentAndMass(*plain.scene().flagA, across0, down0, mass0);
+    extentAndMass(*plain.scene().cloths[Links].flag, across0, down0, mass0);
 
-    FlagProgram program(withThirdFlag());
+    FlagProgram program;
+    addThirdFlag(program);
     for (const char* cells : {"80x48", "10x6", "20x12"}) {
         steps(program, 2);
         ASSERT_TRUE(program.apply(program.stepCount(), setting(program, "cells", cells))) << cells;
         EXPECT_EQ(program.stepCount(), 0);
         const FlagScene& s = program.scene();
-        for (const Flag* f : {s.flagA.get(), s.flagB.get(), s.flagC.get()}) {
+        ASSERT_EQ(s.cloths.size(), 3u);
+        for (const Cloth& cloth : s.cloths) {
+            const Flag* f = cloth.flag.get();
             double across = 0.0, down = 0.0, mass = 0.0;
             extentAndMass(*f, across, down, mass);
             EXPECT_NEAR(across, across0, 1e-12) << cells;
@@ -338,10 +350,11 @@ TEST(FlagProgram, CellsKeepTheClothsSizeAndTotalMass)
     }
     // The program's own cells: its own cloth, bit for bit.
     steps(program, 10);
-    FlagProgram reference(withThirdFlag());
+    FlagProgram reference;
+    addThirdFlag(reference);
     steps(reference, 10);
     EXPECT_EQ(programBits(program), programBits(reference));
-    EXPECT_EQ(program.scene().flagA->particles.size(), 273u);
+    EXPECT_EQ(program.scene().cloths[Links].flag->particles.size(), 273u);
 }
 
 TEST(FlagProgram, SavedStateGivesTheSameBitsAsTheRunItCameFrom)
@@ -361,7 +374,7 @@ TEST(FlagProgram, SavedStateGivesTheSameBitsAsTheRunItCameFrom)
     steps(replay, 5);
     replay.restoreState(saved.data());
     EXPECT_EQ(replay.stepCount(), 50);
-    EXPECT_EQ(replay.settingValue(FlagProgram::Stiffness), 1200.0);
+    EXPECT_EQ(replay.settingValue(replay.findSetting("stiffness")), 1200.0);
     steps(replay, 60);
     EXPECT_EQ(programBits(replay), programBits(run));
 
@@ -375,7 +388,8 @@ TEST(FlagProgram, SavedStateGivesTheSameBitsAsTheRunItCameFrom)
 
 TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
 {
-    FlagProgram run(withThirdFlag());
+    FlagProgram run;
+    addThirdFlag(run);
     steps(run, 30);
     ASSERT_TRUE(run.apply(30, setting(run, "compliance", "1e-4")));
     ASSERT_TRUE(run.apply(30, setting(run, "iterations", "20")));
@@ -385,11 +399,12 @@ TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
     EXPECT_EQ(saved.size(), FlagProgram().stateSize() + 2 * 273 * sizeof(Vector3)) << "positions and previous ones";
     steps(run, 40);
 
-    FlagProgram replay(withThirdFlag());
+    FlagProgram replay;
+    addThirdFlag(replay);
     steps(replay, 3);
     replay.restoreState(saved.data());
-    EXPECT_EQ(replay.scene().xpbdSystem->compliance, 1e-4);
-    EXPECT_EQ(replay.scene().xpbdSystem->iterations, 20);
+    EXPECT_EQ(xpbdOf(replay.scene()).compliance, 1e-4);
+    EXPECT_EQ(xpbdOf(replay.scene()).iterations, 20);
     steps(replay, 40);
     EXPECT_EQ(programBits(replay), programBits(run));
 }

@@ -21,10 +21,10 @@ std::uint32_t fakeTicks() { return fakeNow; }
 void stepDirectly(FlagScene& scene, int k)
 {
     for (int i = 0; i < k; ++i) {
-        scene.verletSystem->step();
+        scene.cloths[0].solver->step();
     }
     for (int i = 0; i < k * 10; ++i) {
-        scene.springSystem->step();
+        scene.cloths[1].solver->step();
     }
 }
 
@@ -70,8 +70,8 @@ TEST_F(FlagSteps, RunsTheDueClockStepsOnBothSolvers)
         total += c.expected;
         stepDirectly(*reference, c.expected);
         // Bit-identical to k Verlet and 10 k spring steps taken directly.
-        expectSame(*program->flagA, *reference->flagA);
-        expectSame(*program->flagB, *reference->flagB);
+        expectSame(*program->cloths[0].flag, *reference->cloths[0].flag);
+        expectSame(*program->cloths[1].flag, *reference->cloths[1].flag);
     }
     EXPECT_EQ(total, 6);
 }

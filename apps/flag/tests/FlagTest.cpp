@@ -13,11 +13,11 @@
 
 namespace {
 
-// The program's flag B, from the program's own settings.
+// The program's spring flag, from the program's own settings.
 const FlagSettings& settings = flagProgramSettings;
 const int n = settings.cellColumns;
 const int m = settings.cellRows;
-const double x0 = settings.poleBX;
+const double x0 = flagClothMethods()[1].poleX;
 const double z0 = settings.poleTopZ;
 const double width = settings.width;
 const double height = settings.height;
@@ -228,7 +228,9 @@ TEST(Flag, ProgramSceneStaysOnItsPoles)
     for (int k = 0; k < 200; ++k) {
         scene.clockStep();
     }
-    for (const Flag* f : {scene.flagA.get(), scene.flagB.get()}) {
+    ASSERT_EQ(scene.cloths.size(), 2u);
+    for (const Cloth& cloth : scene.cloths) {
+        const Flag* f = cloth.flag.get();
         const double pole = f->at(0, 0).position.x;
         EXPECT_EQ(f->at(0, 0).position.z, z0);
         EXPECT_EQ(f->at(m, 0).position.z, z0 - height * m / (m + 1));
@@ -241,9 +243,9 @@ TEST(Flag, ProgramSceneStaysOnItsPoles)
         // The wind along +x has blown the free edge out to the +x side.
         EXPECT_GT(f->at(m / 2, n).position.x, pole + 0.8);
     }
-    // Each flag on its own pole.
-    EXPECT_EQ(scene.flagA->at(0, 0).position.x, settings.poleAX);
-    EXPECT_EQ(scene.flagB->at(0, 0).position.x, settings.poleBX);
+    // Each flag on its own pole: the Verlet flag at x = 0, the spring flag at x = 2.
+    EXPECT_EQ(scene.cloths[0].flag->at(0, 0).position.x, 0.0);
+    EXPECT_EQ(scene.cloths[1].flag->at(0, 0).position.x, 2.0);
 }
 
 // The page's stiffness control: every spring gets the new base value, the
@@ -273,23 +275,30 @@ TEST(Flag, SetSpringStiffnessKeepsTheDiagonalFactor)
 // run time moves as one built with the changed settings.
 TEST(FlagScene, ChangesWhileRunningMatchASceneBuiltWithThem)
 {
+    const ClothMethod& links = flagClothMethods()[0];
+    const ClothMethod& springs = flagClothMethods()[1];
+    const int passes = clothSettingRow(links, "passes");
+    const int stiffness = clothSettingRow(springs, "stiffness");
     FlagSettings changed = flagProgramSettings;
     changed.wind = flagProgramSettings.wind * 1.5;
-    changed.springStiffness = 800;
-    changed.verletRelaxationPasses = 20;
-    FlagScene built(changed);
-    EXPECT_EQ(built.verletSystem->relaxationPasses, 20);
+    std::vector<ClothSetup> setups = defaultCloths();
+    setups[0].values[static_cast<size_t>(passes)] = 20;
+    setups[1].values[static_cast<size_t>(stiffness)] = 800;
+    FlagScene built(changed, setups);
+    EXPECT_EQ(static_cast<const VerletSystem&>(*built.cloths[0].solver).relaxationPasses, 20);
 
     FlagScene running;
-    EXPECT_EQ(running.verletSystem->relaxationPasses, 55);
+    EXPECT_EQ(static_cast<const VerletSystem&>(*running.cloths[0].solver).relaxationPasses, 55);
     running.setWind(changed.wind);
-    running.setSpringStiffness(changed.springStiffness);
-    running.verletSystem->relaxationPasses = changed.verletRelaxationPasses;
+    links.set(*running.cloths[0].solver, *running.cloths[0].flag, passes, 20);
+    springs.set(*running.cloths[1].solver, *running.cloths[1].flag, stiffness, 800);
     for (int k = 0; k < 50; ++k) {
         built.clockStep();
         running.clockStep();
     }
-    for (const auto& [a, b] : {std::make_pair(built.flagA.get(), running.flagA.get()), std::make_pair(built.flagB.get(), running.flagB.get())}) {
+    for (size_t c = 0; c < built.cloths.size(); ++c) {
+        const Flag* a = built.cloths[c].flag.get();
+        const Flag* b = running.cloths[c].flag.get();
         for (size_t k = 0; k < a->particles.size(); ++k) {
             SCOPED_TRACE(k);
             ASSERT_EQ(a->particles[k].position.x, b->particles[k].position.x);

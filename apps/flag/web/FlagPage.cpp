@@ -1,6 +1,7 @@
 // The flag program as a web page: the same program and clock steps, drawn
 // with WebGL 2, with controls for its settings (flag.html, flag-page.js).
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 #include <GLES3/gl3.h>
@@ -19,54 +20,69 @@ class FlagPage final : public PageView {
 public:
     explicit FlagPage(FlagProgram& shown) : program(shown)
     {
-        const std::size_t count = flagTriangleVertexCount(*program.scene().flagA);
-        flagVertices.resize(count);
-        flagA.create(static_cast<int>(count), true);
-        flagB.create(static_cast<int>(count), true);
-        flagC.create(static_cast<int>(count), true);
-        const std::vector<LitVertex> scenery = sceneryTriangles(program.settings());
+        const std::vector<LitVertex> scenery = sceneryTriangles(program.settings(), program.methods());
         sceneryCount = static_cast<int>(scenery.size());
         sceneryBuffer.create(sceneryCount, false);
         sceneryBuffer.fill(scenery.data(), sceneryCount);
-        const std::vector<LitVertex> pole = thirdPoleTriangles(program.settings());
-        thirdPoleCount = static_cast<int>(pole.size());
-        thirdPoleBuffer.create(thirdPoleCount, false);
-        thirdPoleBuffer.fill(pole.data(), thirdPoleCount);
+        // A buffer per method, and a pole for each optional one.
+        for (const ClothMethod& method : program.methods()) {
+            flags.emplace_back();
+            poles.emplace_back();
+            if (method.optional) {
+                const std::vector<LitVertex> pole = poleTriangles(program.settings(), method.poleX);
+                poles.back().count = static_cast<int>(pole.size());
+                poles.back().buffer.create(poles.back().count, false);
+                poles.back().buffer.fill(pole.data(), poles.back().count);
+            }
+        }
     }
 
-    // The desktop's order: scenery, flag A, flag B; then, while the third
-    // flag is on, its pole and its cloth.
+    // The desktop's order: the scenery, then the flags in list order, an
+    // optional flag after its own pole.
     void draw(WebRenderer& renderer) override
     {
-        const FlagScene& scene = program.scene();
+        FlagScene& scene = program.scene();
         renderer.draw(sceneryBuffer, GL_TRIANGLES, 0, sceneryCount);
-        drawFlag(renderer, *scene.flagA, flagA);
-        drawFlag(renderer, *scene.flagB, flagB);
-        if (scene.flagC) {
-            renderer.draw(thirdPoleBuffer, GL_TRIANGLES, 0, thirdPoleCount);
-            drawFlag(renderer, *scene.flagC, flagC);
+        for (Cloth& cloth : scene.cloths) {
+            const std::size_t m = static_cast<std::size_t>(cloth.method - program.methods().data());
+            if (cloth.method->optional) {
+                renderer.draw(poles[m].buffer, GL_TRIANGLES, 0, poles[m].count);
+            }
+            drawFlag(renderer, *cloth.flag, flags[m]);
         }
     }
 
 private:
-    // Rewritten in place every frame: nothing allocated.
-    void drawFlag(WebRenderer& renderer, Flag& flag, GpuBuffer& buffer)
+    struct Shape {
+        GpuBuffer buffer;
+        int count = 0;
+    };
+
+    // Rewritten in place every frame; the cloth's cells (a setting) can
+    // change its size, and only then are the buffers made anew.
+    void drawFlag(WebRenderer& renderer, Flag& flag, Shape& shape)
     {
+        const std::size_t count = flagTriangleVertexCount(flag);
+        if (flagVertices.size() < count) {
+            flagVertices.resize(count);
+        }
+        if (shape.buffer.capacity < static_cast<int>(count)) {
+            if (shape.buffer.capacity > 0) {
+                shape.buffer.release();
+            }
+            shape.buffer.create(static_cast<int>(count), true);
+        }
         fillFlagTriangles(flag, flagVertices.data());
-        const int count = static_cast<int>(flagVertices.size());
-        buffer.fill(flagVertices.data(), count);
-        renderer.draw(buffer, GL_TRIANGLES, 0, count);
+        shape.buffer.fill(flagVertices.data(), static_cast<int>(count));
+        renderer.draw(shape.buffer, GL_TRIANGLES, 0, static_cast<int>(count));
     }
 
     FlagProgram& program;
     std::vector<LitVertex> flagVertices;
-    GpuBuffer flagA;
-    GpuBuffer flagB;
-    GpuBuffer flagC;
+    std::deque<Shape> flags;
+    std::deque<Shape> poles;
     GpuBuffer sceneryBuffer;
     int sceneryCount = 0;
-    GpuBuffer thirdPoleBuffer;
-    int thirdPoleCount = 0;
 };
 
 FlagProgram* program = nullptr;

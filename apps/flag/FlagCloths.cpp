@@ -1,0 +1,190 @@
+#include <cstdio>
+
+#include "ClothMethod.h"
+#include "Flag.h"
+#include "FlagScene.h"
+#include "SpringSystem.h"
+#include "VerletSystem.h"
+#include "XpbdSystem.h"
+
+// The flag program's cloth methods. Each entry is one solver and its
+// settings; the scene, the program, the pages, simbench and the
+// experiments take everything else from the list.
+
+namespace {
+
+using Kind = SettingInfo::Kind;
+
+// A solver's rate: a whole number of its steps per 0.01 s clock step.
+SettingInfo rateRow(const char* name, const char* label, const char* part, int defaultRate)
+{
+    return SettingInfo{name, label, "steps/s", Kind::Number, 100.0, 20000.0, 100.0, {}, 100.0,
+                       static_cast<double>(defaultRate), true, false, part,
+                       "solver steps per simulated second, a whole number per 0.01 s clock step"};
+}
+
+// Verlet: rigid links held by relaxation passes.
+enum VerletRow { VerletRate, Passes };
+
+std::unique_ptr<ParticleSystem> buildVerlet(Flag& flag, double gravity, const double* values)
+{
+    auto solver = std::make_unique<VerletSystem>(gravity, static_cast<int>(values[VerletRate]));
+    solver->relaxationPasses = static_cast<int>(values[Passes]);
+    flag.attachWithLinks(*solver);
+    solver->prepare();
+    return solver;
+}
+
+void setVerlet(ParticleSystem& solver, const Flag&, int row, double value)
+{
+    if (row == Passes) {
+        static_cast<VerletSystem&>(solver).relaxationPasses = static_cast<int>(value);
+    }
+}
+
+// Springs: the explicit mass-spring solver, diagonals 1.2 times stiffer.
+enum SpringRow { SpringRate, Stiffness };
+constexpr double springDamping = 0.1;
+
+std::unique_ptr<ParticleSystem> buildSprings(Flag& flag, double gravity, const double* values)
+{
+    auto solver = std::make_unique<SpringSystem>(gravity, static_cast<int>(values[SpringRate]));
+    flag.attachWithSprings(*solver, values[Stiffness], springDamping);
+    solver->prepare();
+    return solver;
+}
+
+void setSprings(ParticleSystem& solver, const Flag& flag, int row, double value)
+{
+    if (row == Stiffness) {
+        flag.setSpringStiffness(solver, value);
+    }
+}
+
+double springEnergy(const ParticleSystem& solver)
+{
+    double e = 0.0;
+    for (const Spring& s : solver.springs) {
+        const double extension = s.a->position.distanceTo(s.b->position) - s.restLength;
+        e += 0.5 * s.stiffness * extension * extension;
+    }
+    return e;
+}
+
+// XPBD: the same links as distance constraints of a compliance, with
+// substeps.
+enum XpbdRow { XpbdSwitch, Compliance, Substeps, Iterations, XpbdRate };
+
+std::unique_ptr<ParticleSystem> buildXpbd(Flag& flag, double gravity, const double* values)
+{
+    auto solver = std::make_unique<XpbdSystem>(gravity, static_cast<int>(values[XpbdRate]));
+    solver->compliance = values[Compliance];
+    solver->substeps = static_cast<int>(values[Substeps]);
+    solver->iterations = static_cast<int>(values[Iterations]);
+    flag.attachWithLinks(*solver);
+    solver->prepare();
+    return solver;
+}
+
+void setXpbd(ParticleSystem& solver, const Flag&, int row, double value)
+{
+    XpbdSystem& xpbd = static_cast<XpbdSystem&>(solver);
+    if (row == Compliance) {
+        xpbd.compliance = value;
+    } else if (row == Substeps) {
+        xpbd.substeps = static_cast<int>(value);
+    } else if (row == Iterations) {
+        xpbd.iterations = static_cast<int>(value);
+    }
+}
+
+double xpbdEnergy(const ParticleSystem& solver) { return static_cast<const XpbdSystem&>(solver).elasticEnergy(); }
+
+std::string xpbdDetail(const double* values)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, " (%d x %d)", static_cast<int>(values[Substeps]),
+                  static_cast<int>(values[Iterations]));
+    return text;
+}
+
+std::vector<ClothMethod> makeMethods()
+{
+    std::vector<ClothMethod> methods;
+    methods.push_back(ClothMethod{
+        "links", "verlet", "Verlet flag, rigid links", "#1f5fbf", "Verlet", 0.0, false, VerletRate,
+        {
+            rateRow("verlet-rate", "Verlet steps per second", "links", 100),
+            SettingInfo{"passes", "Verlet relaxation passes", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 55.0, false,
+                        true, "links", "relaxation passes per Verlet step: more hold the links closer to their length"},
+        },
+        buildVerlet, setVerlet, nullptr, nullptr});
+    methods.push_back(ClothMethod{
+        "springs", "springs", "spring flag, damped springs", "#d9480f", "spring", 2.0, false, SpringRate,
+        {
+            rateRow("spring-rate", "spring steps per second", "springs", 1000),
+            SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, 500.0,
+                        false, true, "springs", "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
+        },
+        buildSprings, setSprings, springEnergy, nullptr});
+    methods.push_back(ClothMethod{
+        "xpbd", "xpbd", "XPBD flag, compliant constraints", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
+        {
+            SettingInfo{"xpbd", "third flag: XPBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "xpbd",
+                        "adds the third flag, on the XPBD solver, at x = 4"},
+            SettingInfo{"compliance", "XPBD compliance", "m/N", Kind::Number, 0.0, 1.0, 0.0,
+                        {0.0, 1e-7, 1e-6, 1e-5, 0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1},
+                        0.0, 0.002, false, true, "xpbd",
+                        "the links' compliance, the inverse of a stiffness: 0 is rigid, 1/500 the spring flag's"},
+            SettingInfo{"substeps", "XPBD substeps", "", Kind::Number, 1.0, 100.0, 1.0, {}, 1.0, 5.0, false, true,
+                        "xpbd", "substeps per XPBD step, each with its own prediction and constraint solve"},
+            SettingInfo{"iterations", "XPBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 11.0, false, true,
+                        "xpbd", "passes over the constraints per substep"},
+            rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
+        },
+        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail});
+    return methods;
+}
+
+}  // namespace
+
+const std::vector<ClothMethod>& flagClothMethods()
+{
+    static const std::vector<ClothMethod> methods = makeMethods();
+    return methods;
+}
+
+const ClothMethod* findClothMethod(const char* method)
+{
+    for (const ClothMethod& m : flagClothMethods()) {
+        if (std::string(m.method) == method) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+int clothSettingRow(const ClothMethod& method, const char* name)
+{
+    for (std::size_t k = 0; k < method.settings.size(); ++k) {
+        if (std::string(method.settings[k].name) == name) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+int clothStepsPerClockStep(const ClothMethod& method, const double* values)
+{
+    return static_cast<int>(values[method.rateRow]) / flagClockStepsPerSimulatedSecond;
+}
+
+std::string clothStepLabel(const ClothMethod& method, const double* values)
+{
+    const int steps = clothStepsPerClockStep(method, values);
+    std::string label = std::to_string(steps) + ' ' + method.stepName + (steps == 1 ? " step" : " steps");
+    if (method.stepDetail) {
+        label += method.stepDetail(values);
+    }
+    return label;
+}
