@@ -38,6 +38,15 @@ Terrain* makeProgramFallbackTerrain()
     return makeFallbackTerrain(s.fallbackColumns, s.fallbackRows, s.fallbackAmplitude);
 }
 
+Terrain* loadProgramTerrainOrFallback(const char* fileName, DecoderErrors onDecoderError, bool* generated)
+{
+    Terrain* terrain = fileName ? loadProgramTerrain(fileName, onDecoderError) : nullptr;
+    if (generated) {
+        *generated = terrain == nullptr;
+    }
+    return terrain ? terrain : makeProgramFallbackTerrain();
+}
+
 GliderScene::GliderScene(const Terrain* terrain, const GliderSettings& s)
 {
     glider = std::make_unique<Glider>(s.startPosition, s.span, s.chord, s.sailRows, s.sailMass, s.pilotMass);

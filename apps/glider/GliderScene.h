@@ -48,6 +48,11 @@ Terrain* loadProgramTerrain(const char* fileName, DecoderErrors onDecoderError =
                             bool* decodeFailed = nullptr);
 // The ground when the height map yields none.
 Terrain* makeProgramFallbackTerrain();
+// The program's terrain from the height-map file or, when that yields none
+// (or there is no file name), the generated one; generated, if given, says
+// which it is.
+Terrain* loadProgramTerrainOrFallback(const char* fileName, DecoderErrors onDecoderError = DecoderErrors::ExitProcess,
+                                      bool* generated = nullptr);
 
 // The glider attached to its solver (gravity, rate, still air, the given
 // terrain). Not yet prepared: the program prepares the solver later in its

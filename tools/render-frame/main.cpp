@@ -20,20 +20,14 @@
 
 #include <GL/freeglut.h>
 
+#include "Desktop.h"
+#include "FlagDesktop.h"
 #include "FlagProgram.h"
-#include "FlagView.h"
 #include "GlRecorder.h"
-#include "Glider.h"
-#include "GliderGeometry.h"
+#include "GliderDesktop.h"
 #include "GliderProgram.h"
-#include "GliderView.h"
 #include "PngWriter.h"
-#include "PoleAndGround.h"
-#include "StatusLine.h"
-#include "StatusLineView.h"
 #include "Terrain.h"
-#include "TerrainView.h"
-#include "VerletSystem.h"
 #include "Viewer.h"
 
 namespace {
@@ -81,15 +75,15 @@ private:
     Drawable& inner;
 };
 
-// The program shown; its overlay reads the glider's status line.
+// The program shown, and its overlay (the glider's status line), drawn in a
+// section of its own.
 Program* shownProgram = nullptr;
-char statusLine[statusLineSize];
+void (*programOverlay)() = nullptr;
 
-void drawGliderStatusLine()
+void markedOverlay()
 {
     glrecord::beginSection("status line");
-    const std::size_t length = shownProgram->statusLine(statusLine, sizeof statusLine);
-    drawStatusLineText(statusLine, length);
+    programOverlay();
 }
 
 int shownWidth = 0;
@@ -175,58 +169,41 @@ int main(int argc, char** argv)
     int glutArgc = 1;
     char* glutArgv[] = {argv[0], nullptr};
 
-    // The views, owned here (the Drawable interface cannot delete them).
-    std::unique_ptr<PoleAndGround> scenery;
-    std::unique_ptr<FlagView> viewA;
-    std::unique_ptr<FlagView> viewB;
-    std::unique_ptr<TerrainView> terrainView;
-    std::unique_ptr<GliderView> gliderView;
-    std::vector<std::unique_ptr<Marked>> marked;
+    // The program and its desktop views, as the program's main builds them.
     std::unique_ptr<FlagProgram> flagProgram;
+    std::unique_ptr<FlagDesktop> flagDesktop;
     std::unique_ptr<GliderProgram> gliderProgram;
-    Terrain* terrain = nullptr;
-    ViewerSettings settings{};
+    std::unique_ptr<GliderDesktop> gliderDesktop;
+    std::unique_ptr<Terrain> terrain;
+    DesktopProgram* desktop = nullptr;
     if (program == "flag") {
         flagProgram = std::make_unique<FlagProgram>();
-        shownProgram = flagProgram.get();
-        scenery = std::make_unique<PoleAndGround>();
-        viewA = std::make_unique<FlagView>(*flagProgram->scene().cloths[0].flag);
-        viewB = std::make_unique<FlagView>(*flagProgram->scene().cloths[1].flag);
-        marked.push_back(std::make_unique<Marked>("scenery", *scenery));
-        marked.push_back(std::make_unique<Marked>("flag A", *viewA));
-        marked.push_back(std::make_unique<Marked>("flag B", *viewB));
-        settings = flagViewerSettings;
+        flagDesktop = std::make_unique<FlagDesktop>(*flagProgram);
+        desktop = &flagDesktop->desktop();
     } else {
-        if (terrainFile) {
-            terrain = loadProgramTerrain(terrainFile);
-        }
-        if (!terrain) {
-            terrain = makeProgramFallbackTerrain();
-        }
+        terrain.reset(loadProgramTerrainOrFallback(terrainFile));
         // Prepared once the window is open, as the program does.
-        gliderProgram = std::make_unique<GliderProgram>(terrain, GliderProgram::Start::Unprepared);
-        shownProgram = gliderProgram.get();
-        terrainView = std::make_unique<TerrainView>(*terrain);
-        gliderView = std::make_unique<GliderView>(*gliderProgram->scene().glider);
-        marked.push_back(std::make_unique<Marked>("terrain", *terrainView));
-        marked.push_back(std::make_unique<Marked>("glider", *gliderView));
-        settings = gliderViewerSettings;
-        settings.keyboard = onKeyboard;
-        settings.overlay = drawGliderStatusLine;
+        gliderProgram = std::make_unique<GliderProgram>(terrain.get(), GliderProgram::Start::Unprepared);
+        gliderDesktop = std::make_unique<GliderDesktop>(*gliderProgram, *terrain);
+        desktop = &gliderDesktop->desktop();
+    }
+    shownProgram = desktop->program;
+    // Each drawable's calls in a section of its own, the overlay's too.
+    std::vector<std::unique_ptr<Marked>> marked;
+    for (NamedDrawable& d : desktop->drawables) {
+        marked.push_back(std::make_unique<Marked>(d.name, *d.drawable));
+        d.drawable = marked.back().get();
+    }
+    if (desktop->viewer.overlay) {
+        programOverlay = desktop->viewer.overlay;
+        desktop->viewer.overlay = markedOverlay;
     }
     // The window this frame needs, otherwise the program's own viewer settings.
-    settings.windowWidth = width;
-    settings.windowHeight = height;
-    for (const std::unique_ptr<Marked>& m : marked) {
-        registerDrawable(m.get());
-    }
+    desktop->viewer.windowWidth = width;
+    desktop->viewer.windowHeight = height;
 
     glrecord::beginSection("set-up");
-    initViewer(&glutArgc, glutArgv, settings);
-    if (gliderProgram) {
-        glClearColor(gliderClearColour[0], gliderClearColour[1], gliderClearColour[2], gliderClearColour[3]);
-        gliderProgram->prepare();
-    }
+    openDesktopWindow(&glutArgc, glutArgv, *desktop);
     glrecord::stop();
 
     showWindow();
@@ -236,15 +213,8 @@ int main(int argc, char** argv)
     }
 
     for (int k = 0; k < steps; ++k) {
-        shownProgram->clockStep();
+        desktopClockStep(*shownProgram);
     }
-    // Where the program's idle callback has left the camera (the view's
-    // start target before any step).
-    if (steps > 0) {
-        const float* target = shownProgram->cameraTarget();
-        cameraTarget = {target[0], target[1], target[2]};
-    }
-
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     glrecord::onSwap([&pixels, width, height] {
         // Still in the back buffer: no window-system pixel ownership applies.
@@ -281,8 +251,5 @@ int main(int argc, char** argv)
 
     glutDestroyWindow(glutGetWindow());
     drawables.clear();
-    gliderProgram.reset();
-    delete terrain;
-    flagProgram.reset();
     return status;
 }
