@@ -48,10 +48,11 @@ struct SettingInfo {
     double maximum;
     // Values are whole multiples of this (1: whole numbers; 0: any value).
     double multipleOf;
-    // A logarithmic slider's literal values, ascending: its stops only. Any
-    // value in range is taken; the slider shows the nearest stop. Empty: a
-    // linear slider over the range, in steps of sliderStep.
-    std::vector<double> stops;
+    // A logarithmic slider's literal values as decimal text, ascending: its
+    // stops only, sent as they are written. Any value in range is taken; the
+    // slider shows the nearest stop. Empty: a linear slider over the range,
+    // in steps of sliderStep.
+    std::vector<const char*> stops;
     double sliderStep;
     double defaultValue;
     bool shapesScene;  // applied, it rebuilds the scene: a new run at step 0

@@ -16,7 +16,7 @@ std::vector<SettingInfo> flagSettingTable(const std::vector<ClothMethod>& method
     using Kind = SettingInfo::Kind;
     std::vector<SettingInfo> table;
     windSetting = 0;
-    table.push_back(SettingInfo{"wind", "Wind speed", "", Kind::Number, 0.0, 3.0, 0.0, {}, 0.05, 1.0, false, true, "",
+    table.push_back(SettingInfo{"wind", "Wind speed", "× (9, 0.5, 0.2) m/s", Kind::Number, 0.0, 3.0, 0.0, {}, 0.05, 1.0, false, true, "",
                                 "a factor on the program's wind of (9, 0.5, 0.2) m/s, the same on every flag"});
     ids.assign(methods.size(), {});
     for (int rates = 0; rates < 2; ++rates) {

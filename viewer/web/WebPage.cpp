@@ -358,6 +358,8 @@ bool applyPageInput(const ProgramInput& input, const char* text)
     return true;
 }
 
+const Program& shownProgram() { return *program; }
+
 void setRunTerrain(const RunTerrain& terrain) { runTerrain = terrain; }
 
 void setRunTerrainLoader(RunTerrainLoader loader, RunTerrainDigest digest)

@@ -32,6 +32,9 @@ public:
 void startWebPage(Program& program, PageView& view, WebRenderer& renderer, const float clearColour[4],
                   int maxStepsPerFrame, const char* programName);
 
+// The program the page shows.
+const Program& shownProgram();
+
 // What reset() does: the program rebuilt (step 0, the camera target at its
 // start), a new run, the clock restarted; the pause state is kept.
 void resetPage();

@@ -6,28 +6,6 @@
 (function () {
   function $(id) { return document.getElementById(id); }
 
-  // What each part and metric is called on screen; a name not listed shows
-  // as it is.
-  var partLabels = {
-    links: 'Verlet flag, links (pole at x = 0)',
-    springs: 'spring flag (pole at x = 2)',
-    xpbd: 'XPBD flag (pole at x = 4)'
-  };
-  var metricLabels = {
-    stretch_max: 'Largest stretch',
-    stretch_mean: 'Mean stretch',
-    corner_z: 'Height of the free lower corner',
-    kinetic: 'Kinetic energy',
-    potential: 'Gravitational potential energy',
-    elastic: 'Elastic energy',
-    height: 'Height above the ground',
-    airspeed: 'Airspeed',
-    sink_rate: 'Sink rate',
-    glide_ratio: 'Glide ratio',
-    distance: 'Horizontal distance from the start'
-  };
-  // The caption's swatches (lab.css .part-N).
-  var partColours = ['#1f5fbf', '#d9480f', '#2b8a3e', '#862e9c'];
   var refreshMs = 100;  // at most 10 redraws a second
 
   function text(pointer) { return UTF8ToString(pointer); }
@@ -69,29 +47,31 @@
       columns = [];
       series = [];
       plotsBox.textContent = '';
-      var parts = Module['_demo_part_count']();
+      // The parts now in the scene, their labels, colours and measurements
+      // as the program describes them.
+      var described = JSON.parse(text(Module['_demo_parts_json']()));
+      var parts = described.length;
       var byName = {};
       var order = [];
       var column = 0;
-      for (var p = 0; p < parts; ++p) {
-        var part = text(Module['_demo_part_name'](p));
-        var count = Module['_demo_metric_count'](p);
-        for (var m = 0; m < count; ++m) {
-          var name = text(Module['_demo_metric_name'](p, m));
+      described.forEach(function (part, p) {
+        part.metrics.forEach(function (metric) {
+          var name = metric.name;
           if (!byName[name]) {
-            byName[name] = {name: name, unit: text(Module['_demo_metric_unit'](p, m)), parts: [], columns: [], headers: []};
+            byName[name] = {name: name, unit: metric.unit, label: metric.label || name, meaning: metric.meaning,
+                            parts: [], columns: [], headers: []};
             order.push(byName[name]);
           }
-          byName[name].parts.push({name: part, index: p});
-          byName[name].headers.push(parts > 1 ? part + '_' + name : name);
+          byName[name].parts.push({name: part.name, label: part.label, colour: part.colour, index: p});
+          byName[name].headers.push(parts > 1 ? part.name + '_' + name : name);
           byName[name].columns.push(column);
           series.push([]);
           column += 1;
-        }
-      }
+        });
+      });
       var width = Math.max(280, Math.min(400, plotsBox.clientWidth || 400));
       order.forEach(function (q) {
-        var title = (metricLabels[q.name] || q.name) + metricUnit(q.unit);
+        var title = q.label + metricUnit(q.unit);
         var box = document.createElement('div');
         box.className = 'plot';
         box.setAttribute('data-metric', q.name);
@@ -110,8 +90,8 @@
         };
         q.parts.forEach(function (part) {
           opts.series.push({
-            label: parts > 1 ? (partLabels[part.name] || part.name) : (metricLabels[q.name] || q.name),
-            stroke: partColours[part.index % partColours.length],
+            label: parts > 1 ? part.label : q.label,
+            stroke: part.colour,
             width: 1.5,
             spanGaps: false
           });

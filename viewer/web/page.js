@@ -54,6 +54,7 @@
   };
 
   Module['postRun'] = (Module['postRun'] || []).concat([function () {
+    var settings = null;
     var demo = {
       pause: function () { Module['_demo_pause'](); },
       resume: function () { Module['_demo_resume'](); },
@@ -73,10 +74,14 @@
       metrics: function (every, from) {
         return UTF8ToString(Module['_demo_metrics']((every || 1) | 0, (from || 0) | 0));
       },
-      // A setting by its control's id, as if the user had moved the
-      // control; a setting without a control goes to the program directly.
-      // Whether the program took the value.
+      // A setting by its name, as if the user had moved its control: the
+      // program's settings (settings.js) as the program takes them, the
+      // page's own controls (speed, structure) as a person sets them.
+      // Whether the value was taken.
       set: function (name, value) {
+        if (settings.table.some(function (s) { return s.name === name; })) {
+          return settings.set(name, value);
+        }
         var control = document.getElementById(name);
         if (control && control.tagName === 'SELECT') {
           // A page setting (speed): the option whose value it is.
@@ -92,12 +97,7 @@
           }
           return control.checked === on;
         }
-        if (control && control.tagName === 'INPUT') {
-          control.value = String(value);
-          control.dispatchEvent(new Event('input'));
-          return Module['ccall']('demo_setting_value', 'number', ['string'], [name]) === Number(control.value);
-        }
-        return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, String(value)]) !== 0;
+        return false;
       },
       draw: function () { Module['_demo_draw'](); },
       // Where the scene's point (x, y, z) lands on the canvas with the
@@ -115,8 +115,9 @@
       frames: function () { return Module['_demo_frames'](); },
       allocations: function () { return Module['_demo_allocations'](); }
     };
+    settings = Module['settingControls'](demo);
     if (Module['extendDemo']) {
-      Module['extendDemo'](demo);
+      Module['extendDemo'](demo, settings);
     }
     window.particleDemo = demo;
     if (Module['startLab']) {

@@ -26,9 +26,9 @@
   // After the page's own additions to particleDemo, before the page
   // publishes it.
   var pageExtend = Module['extendDemo'];
-  Module['extendDemo'] = function (demo) {
+  Module['extendDemo'] = function (demo, settings) {
     if (pageExtend) {
-      pageExtend(demo);
+      pageExtend(demo, settings);
     }
     var box = document.getElementById('run-controls');
     if (!box) {

@@ -1,7 +1,8 @@
-// The flag page's controls: pause, one step, reset, the sliders, the third
-// flag's switch and "defaults". Each slider acts on the running scene at
-// once; the switch builds the scene anew, a new run at step 0.
-Module['extendDemo'] = function (demo) {
+// The flag page's controls: pause, one step, reset and "defaults"; the
+// setting controls themselves are built from the program's table
+// (settings.js). A slider acts on the running scene at once; a switch or a
+// rate builds the scene anew, a new run at step 0.
+Module['extendDemo'] = function (demo, settings) {
   function $(id) { return document.getElementById(id); }
   var pause = $('pause');
   function showPaused() { pause.textContent = demo.paused() ? 'Resume' : 'Pause'; }
@@ -19,71 +20,11 @@ Module['extendDemo'] = function (demo) {
   });
   $('reset').addEventListener('click', function () { demo.reset(); });
 
-  // Each slider is the program's setting of the same name; its value goes
-  // to the program as the slider's text, parsed there.
-  // A logarithmic slider's positions pick from its data-values, literal
-  // texts, so that page and simbench parse the same text into the same
-  // double (no pow() here, whose last bit may differ).
-  var sliders = [
-    { id: 'wind', digits: 2, unit: ' × (9, 0.5, 0.2) m/s' },
-    { id: 'passes', digits: 0, unit: '' },
-    { id: 'stiffness', digits: 0, unit: ' N/m' },
-    { id: 'compliance', unit: ' m/N' },
-    { id: 'substeps', digits: 0, unit: '' },
-    { id: 'iterations', digits: 0, unit: '' }
-  ];
-  sliders.forEach(function (s) {
-    var input = $(s.id);
-    var table = input.dataset.values ? input.dataset.values.split(' ') : null;
-    s.input = input;
-    s.initial = input.defaultValue;
-    function text() { return table ? table[Number(input.value)] : input.value; }
-    function show() {
-      var shown = (table ? (text() === '0' ? '0 (rigid)' : text()) : Number(text()).toFixed(s.digits)) + s.unit;
-      $(s.id + '-value').textContent = shown;
-      // What a screen reader reads out for the slider.
-      input.setAttribute('aria-valuetext', shown);
-    }
-    function update() {
-      Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, text()]);
-      show();
-    }
-    // The slider at the value in force, without moving the setting.
-    s.sync = function () {
-      var value = Module['ccall']('demo_setting_value', 'number', ['string'], [s.id]);
-      if (table) {
-        var at = table.map(Number).indexOf(value);
-        if (at >= 0) { input.value = String(at); }
-      } else {
-        input.value = String(value);
-      }
-      show();
-    };
-    s.update = update;
-    input.addEventListener('input', update);
-    update();
-  });
-  var third = $('xpbd');
-  function showThird() { $('xpbd-value').textContent = third.checked ? 'on: pole at x = 4' : 'off'; }
-  third.addEventListener('change', function () {
-    Module['ccall']('demo_set', 'number', ['string', 'string'], ['xpbd', third.checked ? '1' : '0']);
-    showThird();
-  });
-  showThird();
+  settings.decorate('compliance', function (text) { return text === '0' ? '0 (rigid)' : text; });
   // A seek or an opened run puts the settings of its step in force: the
   // controls show them, without moving anything.
-  document.addEventListener('runsettings', function () {
-    sliders.forEach(function (s) { s.sync(); });
-    third.checked = Module['ccall']('demo_setting_value', 'number', ['string'], ['xpbd']) === 1;
-    showThird();
-  });
-  $('defaults').addEventListener('click', function () {
-    sliders.forEach(function (s) { s.input.value = s.initial; s.update(); });
-    if (third.checked) {
-      third.checked = false;
-      third.dispatchEvent(new Event('change'));
-    }
-  });
+  document.addEventListener('runsettings', function () { settings.syncAll(); });
+  $('defaults').addEventListener('click', function () { settings.defaults(); });
   showPaused();
   experimentsPanel($);
 };
