@@ -56,6 +56,36 @@ inline void zoomCamera(float& distance, int dy)
     distance = static_cast<float>(d);
 }
 
+// What a left drag does, decided when the button goes down (Shift: zoom)
+// and kept for the whole drag; the desktop viewer and the pages share it.
+enum DragMode { DragNone = 0, DragRotate = 1, DragZoom = 2 };
+
+inline int dragModeOnPress(bool leftButton, bool shift)
+{
+    return leftButton ? (shift ? DragZoom : DragRotate) : DragNone;
+}
+
+// A pointer at (x, y) during a drag of that mode, last at (lastX, lastY):
+// turns or zooms the camera by the whole-pixel difference last - new, and
+// remembers (x, y). True if the camera changed.
+inline bool dragCamera(int mode, int& lastX, int& lastY, int x, int y, float& elevation, float& azimuth,
+                       float& distance)
+{
+    const int dx = lastX - x;
+    const int dy = lastY - y;  // positive when the pointer moved up
+    lastX = x;
+    lastY = y;
+    if (mode == DragRotate) {
+        turnCamera(elevation, azimuth, dx, dy);
+        return true;
+    }
+    if (mode == DragZoom) {
+        zoomCamera(distance, dy);
+        return true;
+    }
+    return false;
+}
+
 // The camera state the desktop viewer keeps (degrees, world units).
 struct OrbitCameraState {
     float distance;

@@ -100,29 +100,20 @@ void onReshape(int width, int height)
 
 void onMouse(int button, int state, int x, int y)
 {
-    if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
-        // Shift is read only here: it decides the kind of the whole drag.
-        dragMode = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? DragZoom : DragRotate;
+    // Shift is read only here: it decides the kind of the whole drag.
+    const bool leftDown = button == GLUT_LEFT_BUTTON && state == GLUT_DOWN;
+    dragMode = dragModeOnPress(leftDown, leftDown && (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0);
+    if (leftDown) {
         lastMouseX = x;
         lastMouseY = y;
-    } else {
-        dragMode = DragNone;
     }
 }
 
 void onMotion(int x, int y)
 {
-    const int dx = lastMouseX - x;
-    const int dy = lastMouseY - y;  // positive when the mouse moved up
-    if (dragMode == DragRotate) {
-        turnCamera(cameraElevation, cameraAzimuth, dx, dy);
-        glutPostRedisplay();
-    } else if (dragMode == DragZoom) {
-        zoomCamera(cameraDistance, dy);
+    if (dragCamera(dragMode, lastMouseX, lastMouseY, x, y, cameraElevation, cameraAzimuth, cameraDistance)) {
         glutPostRedisplay();
     }
-    lastMouseX = x;
-    lastMouseY = y;
 }
 
 void onDisplay()

@@ -7,8 +7,6 @@
 
 class VerletSystem;
 
-enum DragMode { DragNone = 0, DragRotate = 1, DragZoom = 2 };
-
 // Everything that differs between the programs, handed to initViewer in one
 // place.
 struct ViewerSettings {

@@ -16,6 +16,7 @@
 #include "Sha256.h"
 #include "StepClock.h"
 #include "MetricRows.h"
+#include "MetricsWindow.h"
 #include "StructureView.h"
 #include "Ticks.h"
 #include "TraceRows.h"
@@ -47,10 +48,8 @@ int frames = 0;
 int drawnWidth = 0;
 int drawnHeight = 0;
 
-// The desktop viewer's names (Viewer.h): what a left drag does, decided
-// when the button goes down.
-enum class Drag { DragNone, DragRotate, DragZoom };
-Drag drag = Drag::DragNone;
+// What a left drag does (OrbitCamera.h), decided when the button goes down.
+int drag = DragNone;
 int lastX = 0;
 int lastY = 0;
 // Two fingers: their distance in whole pixels at the last event.
@@ -84,43 +83,16 @@ void followTarget()
     camera.target[2] = target[2];
 }
 
-// The measurements of the retained window: a row per clock step of the
-// run, the newest `capacity` of them, each taken after the step's inputs.
-// Allocated once; recording allocates nothing. After a seek to step N it
-// holds the rows it held up to N that are still the run's, and the rows
-// replayed from the checkpoint the seek started from, up to N: at most the
-// last 20 s, and at least the rows from that checkpoint on.
+// The plots' measurements: the last 20 s of the run's steps. After a seek
+// to step N it holds the rows it held up to N that are still the run's,
+// and the rows replayed from the checkpoint the seek started from, up to
+// N: at most the last 20 s, and at least the rows from that checkpoint on.
 constexpr double retainedSeconds = 20.0;
-std::vector<double> windowValues;
-int windowGeneration = 0;  // counts the windows started: a new one may have other columns
-int windowWidth = 0;
-long long windowCapacity = 0;
-long long windowFirst = 0;  // the oldest step held
-long long windowLast = 0;   // the newest step held
+MetricsWindow window;
 
-void startWindow()
-{
-    windowWidth = metricsWidth(*program, Program::allParts);
-    windowCapacity = static_cast<long long>(std::ceil(retainedSeconds / program->clockSettings().stepSeconds)) + 1;
-    windowValues.assign(static_cast<std::size_t>(windowCapacity * windowWidth), 0.0);
-    windowFirst = program->stepCount();
-    windowGeneration += 1;
-    windowLast = windowFirst;
-}
+void startWindow() { window.start(*program, retainedSeconds); }
 
-void recordMetrics()
-{
-    const long long step = program->stepCount();
-    if (step > windowLast + 1 || step < windowFirst) {
-        // A jump the retained rows do not join: they start again here.
-        windowFirst = step;
-    }
-    windowLast = step;
-    measureRow(*program, Program::allParts, &windowValues[static_cast<std::size_t>((step % windowCapacity) * windowWidth)]);
-    if (step - windowFirst >= windowCapacity) {
-        windowFirst = step - windowCapacity + 1;
-    }
-}
+void recordMetrics() { window.record(*program); }
 
 // The run: every step, input and reset of the page goes through it, so that
 // the page can seek and save what it did.
@@ -194,44 +166,33 @@ EM_BOOL onAnimationFrame(double, void*)
     return EM_TRUE;
 }
 
-// The desktop's rules: dx and dy are last - new, in whole pixels.
+// The desktop's drag rules (OrbitCamera.h).
 void dragTo(int x, int y)
 {
-    const int dx = lastX - x;
-    const int dy = lastY - y;
-    if (drag == Drag::DragRotate) {
-        turnCamera(camera.elevation, camera.azimuth, dx, dy);
-        redrawDue = true;
-    } else if (drag == Drag::DragZoom) {
-        zoomCamera(camera.distance, dy);
+    if (dragCamera(drag, lastX, lastY, x, y, camera.elevation, camera.azimuth, camera.distance)) {
         redrawDue = true;
     }
-    lastX = x;
-    lastY = y;
 }
 
 EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void*)
 {
-    if (e->button == 0) {
-        // Shift decides the kind of the whole drag, when the button goes down.
-        drag = e->shiftKey ? Drag::DragZoom : Drag::DragRotate;
+    drag = dragModeOnPress(e->button == 0, e->shiftKey != 0);
+    if (drag != DragNone) {
         lastX = e->clientX;
         lastY = e->clientY;
-    } else {
-        drag = Drag::DragNone;
     }
     return EM_TRUE;
 }
 
 EM_BOOL onMouseUp(int, const EmscriptenMouseEvent*, void*)
 {
-    drag = Drag::DragNone;
+    drag = DragNone;
     return EM_FALSE;
 }
 
 EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void*)
 {
-    if (drag == Drag::DragNone) {
+    if (drag == DragNone) {
         return EM_FALSE;
     }
     dragTo(e->clientX, e->clientY);
@@ -271,8 +232,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
     const EmscriptenTouchPoint* active[2] = {nullptr, nullptr};
     const int count = activeTouches(type, e, active);
     if (count == 1) {
-        if (drag != Drag::DragRotate || pinching || type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            drag = Drag::DragRotate;
+        if (drag != DragRotate || pinching || type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            drag = DragRotate;
             pinching = false;
             lastX = active[0]->clientX;
             lastY = active[0]->clientY;
@@ -285,11 +246,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*)
             zoomCamera(camera.distance, lastPinch - d);
             redrawDue = true;
         }
-        drag = Drag::DragNone;
+        drag = DragNone;
         pinching = true;
         lastPinch = d;
     } else {
-        drag = Drag::DragNone;
+        drag = DragNone;
         pinching = false;
     }
     // The page must not scroll or zoom under the fingers.
@@ -497,15 +458,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_metrics(int every, int from)
     if (!out) {
         return "";
     }
-    writeMetricsHeader(*program, Program::allParts, out);
-    const long long last = program->stepCount();
-    const long long first = from > windowFirst ? from : windowFirst;
-    for (long long s = first; s <= last && every > 0; ++s) {
-        if (s % every == 0) {
-            writeMetricsValues(*program, s, &windowValues[static_cast<std::size_t>((s % windowCapacity) * windowWidth)],
-                               windowWidth, out);
-        }
-    }
+    window.write(*program, every, from, program->stepCount(), out);
     std::fclose(out);
     return metricsText;
 }
@@ -617,11 +570,11 @@ EMSCRIPTEN_KEEPALIVE const double* demo_project(double x, double y, double z)
 // values, row s % capacity holding step s for every s from
 // demo_window_first() to the step count; the columns are every part's
 // metrics in part order.
-EMSCRIPTEN_KEEPALIVE const double* demo_window_values() { return windowValues.data(); }
-EMSCRIPTEN_KEEPALIVE int demo_window_width() { return windowWidth; }
-EMSCRIPTEN_KEEPALIVE int demo_window_capacity() { return static_cast<int>(windowCapacity); }
-EMSCRIPTEN_KEEPALIVE int demo_window_first() { return static_cast<int>(windowFirst); }
-EMSCRIPTEN_KEEPALIVE int demo_window_generation() { return windowGeneration; }
+EMSCRIPTEN_KEEPALIVE const double* demo_window_values() { return window.values(); }
+EMSCRIPTEN_KEEPALIVE int demo_window_width() { return window.width(); }
+EMSCRIPTEN_KEEPALIVE int demo_window_capacity() { return static_cast<int>(window.capacity()); }
+EMSCRIPTEN_KEEPALIVE int demo_window_first() { return static_cast<int>(window.first()); }
+EMSCRIPTEN_KEEPALIVE int demo_window_generation() { return window.generation(); }
 EMSCRIPTEN_KEEPALIVE double demo_step_seconds() { return program->clockSettings().stepSeconds; }
 // Clock steps due a real second at full speed.
 EMSCRIPTEN_KEEPALIVE double demo_steps_per_second()

@@ -1,0 +1,81 @@
+#include "SettingsText.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string number(double value)
+{
+    char text[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string defaultText(const Program& program, int k)
+{
+    char text[64];
+    program.settingText(k, program.settingTable()[static_cast<std::size_t>(k)].defaultValue, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+std::string settingValuesText(const SettingInfo& info)
+{
+    const std::string unit = info.unit[0] != '\0' ? std::string(" ") + info.unit : "";
+    switch (info.kind) {
+    case SettingInfo::Kind::Switch:
+        return "0 or 1";
+    case SettingInfo::Kind::Cells:
+        return "CxR, each a whole number from " + number(info.minimum) + " to " + number(info.maximum);
+    case SettingInfo::Kind::Number:
+        break;
+    }
+    std::string text;
+    if (info.multipleOf == 1.0) {
+        text = "a whole number from ";
+    } else if (info.multipleOf > 0.0) {
+        text = "a whole multiple of " + number(info.multipleOf) + " from ";
+    }
+    text += number(info.minimum) + " to " + number(info.maximum) + unit;
+    if (!info.stops.empty()) {
+        text += " (the slider's stops: ";
+        for (std::size_t k = 0; k < info.stops.size(); ++k) {
+            text += (k == 0 ? "" : ", ") + std::string(info.stops[k]);
+        }
+        text += ")";
+    }
+    return text;
+}
+
+std::string settingsUsage(const Program& program)
+{
+    std::string text;
+    for (int k = 0; k < program.settingCount(); ++k) {
+        const SettingInfo& info = program.settingTable()[static_cast<std::size_t>(k)];
+        char name[24];
+        std::snprintf(name, sizeof name, "  %-13s", info.name);
+        text += name + settingValuesText(info) + " (default " + defaultText(program, k) + ")" +
+                (info.shapesScene ? ", shapes the scene" : "") + "\n";
+    }
+    return text;
+}
+
+std::string settingsMarkdown(const Program& program)
+{
+    std::string text = "| Name | Page control | Values | Default | Shapes the scene | What it does |\n"
+                       "|---|---|---|---|---|---|\n";
+    for (int k = 0; k < program.settingCount(); ++k) {
+        const SettingInfo& info = program.settingTable()[static_cast<std::size_t>(k)];
+        text += std::string("| `") + info.name + "` | " + (info.control ? info.label : "—") + " | " +
+                settingValuesText(info) + " | `" + defaultText(program, k) + "` | " +
+                (info.shapesScene ? "yes" : "no") + " | " + info.help + " |\n";
+    }
+    return text;
+}

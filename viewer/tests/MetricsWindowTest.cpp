@@ -1,0 +1,121 @@
+// The plots' window of measurements against the rows simbench prints of a
+// straight run: the ring, a seek back, and the CSV it writes.
+#include <cstdio>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "FlagProgram.h"
+#include "MetricRows.h"
+#include "MetricsWindow.h"
+
+namespace {
+
+std::string captured(void (*write)(std::FILE*, const void*), const void* context)
+{
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    write(out, context);
+    std::fclose(out);
+    std::string result(text, length);
+    std::free(text);
+    return result;
+}
+
+struct Written {
+    const MetricsWindow* window;
+    const Program* program;
+    int every;
+    long long from;
+    long long last;
+};
+
+std::string windowText(const MetricsWindow& window, const Program& program, int every, long long from, long long last)
+{
+    const Written w{&window, &program, every, from, last};
+    return captured(
+        [](std::FILE* out, const void* c) {
+            const Written& w = *static_cast<const Written*>(c);
+            w.window->write(*w.program, w.every, w.from, w.last, out);
+        },
+        &w);
+}
+
+// The rows of a straight run from step 0, every `every`-th from `from` to `last`.
+std::string straightRows(int every, long long from, long long last)
+{
+    return captured(
+        [](std::FILE* out, const void* c) {
+            const long long* range = static_cast<const long long*>(c);
+            FlagProgram p;
+            writeMetricsHeader(p, Program::allParts, out);
+            for (long long s = 0; s <= range[2]; ++s) {
+                if (s >= range[1] && s % range[0] == 0) {
+                    writeMetricsRow(p, Program::allParts, out);
+                }
+                p.clockStep();
+            }
+        },
+        std::array<long long, 3>{every, from, last}.data());
+}
+
+TEST(MetricsWindow, HoldsTheNewestStepsOfAStraightRunInARing)
+{
+    FlagProgram program;
+    MetricsWindow window;
+    window.start(program, 0.5);  // 51 rows of 0.01 s
+    window.record(program);
+    EXPECT_EQ(window.capacity(), 51);
+    EXPECT_EQ(window.width(), 11) << "5 measures of the Verlet flag, 6 of the spring flag";
+    for (int k = 0; k < 130; ++k) {
+        program.clockStep();
+        window.record(program);
+    }
+    EXPECT_EQ(window.first(), 80);
+    EXPECT_EQ(window.last(), 130);
+    EXPECT_EQ(windowText(window, program, 5, 0, 130), straightRows(5, 80, 130));
+    EXPECT_EQ(windowText(window, program, 1, 100, 120), straightRows(1, 100, 120));
+}
+
+TEST(MetricsWindow, KeepsTheRowsASeekBackLeavesAndStartsAgainAfterAJumpAhead)
+{
+    FlagProgram program;
+    MetricsWindow window;
+    window.start(program, 1.0);
+    window.record(program);
+    for (int k = 0; k < 40; ++k) {
+        program.clockStep();
+        window.record(program);
+    }
+    // The state of step 10 again, as a seek back restores it: the rows up
+    // to 10 are still the run's, those after it go.
+    FlagProgram back;
+    for (int k = 0; k < 10; ++k) {
+        back.clockStep();
+    }
+    window.record(back);
+    EXPECT_EQ(window.first(), 0);
+    EXPECT_EQ(window.last(), 10);
+    for (int k = 0; k < 5; ++k) {
+        back.clockStep();
+        window.record(back);
+    }
+    EXPECT_EQ(windowText(window, back, 1, 0, 15), straightRows(1, 0, 15));
+
+    // A jump ahead past the newest row: the rows start again there.
+    for (int k = 0; k < 20; ++k) {
+        back.clockStep();
+    }
+    window.record(back);
+    EXPECT_EQ(window.first(), 35);
+    EXPECT_EQ(windowText(window, back, 1, 0, 35), straightRows(1, 35, 35));
+
+    const int generation = window.generation();
+    window.start(back, 1.0);
+    EXPECT_EQ(window.generation(), generation + 1);
+}
+
+}  // namespace
