@@ -27,6 +27,13 @@ void XpbdSystem::prepare()
     }
 }
 
+void XpbdSystem::setSubsteps(int count)
+{
+    const double before = substepLength();
+    substeps = count;
+    keepVelocities(before, substepLength());
+}
+
 void XpbdSystem::step()
 {
     const double h = substepLength();

@@ -92,7 +92,7 @@ void setXpbd(ParticleSystem& solver, const Flag&, int row, double value)
     if (row == Compliance) {
         xpbd.compliance = value;
     } else if (row == Substeps) {
-        xpbd.substeps = static_cast<int>(value);
+        xpbd.setSubsteps(static_cast<int>(value));
     } else if (row == Iterations) {
         xpbd.iterations = static_cast<int>(value);
     }

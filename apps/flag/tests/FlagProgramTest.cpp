@@ -409,4 +409,26 @@ TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
     EXPECT_EQ(programBits(replay), programBits(run));
 }
 
+// More substeps mid-run keep the XPBD flag's motion: its kinetic energy
+// goes on from one clock step to the next as it did before the change
+// (reusing the old substep's displacement over the new one gave 100.9 J
+// after 3.90 J).
+TEST(FlagProgram, TheXpbdFlagKeepsItsEnergyAcrossASubstepChange)
+{
+    FlagProgram program;
+    addThirdFlag(program);
+    steps(program, 199);
+    double before[Program::maxMetrics];
+    program.measure(Xpbd, before);
+    ASSERT_TRUE(program.apply(199, setting(program, "substeps", "25")));
+    double kept[Program::maxMetrics];
+    program.measure(Xpbd, kept);
+    EXPECT_NEAR(kept[3], before[3], 1e-9 * before[3]) << "the kinetic energy as the velocities give it";
+    steps(program, 1);
+    double after[Program::maxMetrics];
+    program.measure(Xpbd, after);
+    EXPECT_GT(after[3], 0.5 * before[3]);
+    EXPECT_LT(after[3], 2.0 * before[3]);
+}
+
 }  // namespace
