@@ -106,11 +106,13 @@ bench-web: web
 	./scripts/install-deps.sh test-web
 	node tests/web/bench.js
 
+# The programs in the foreground; Ctrl-C stops them quietly, an error of
+# theirs fails (scripts/run-program.sh).
 run: build
-	@$(native)/apps/flag/flag
+	@./scripts/run-program.sh $(native)/apps/flag/flag
 
 run-glider: build
-	@cd apps/glider/data && $(native)/apps/glider/glider
+	@cd apps/glider/data && exec $(CURDIR)/scripts/run-program.sh $(native)/apps/glider/glider
 
 bench: build
 	$(native)/tools/simbench/simbench
