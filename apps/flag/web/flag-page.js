@@ -64,7 +64,10 @@ Module['extendDemo'] = function (demo) {
     update();
   });
   var third = $('xpbd');
-  function showThird() { $('xpbd-value').textContent = third.checked ? 'on: pole at x = 4' : 'off'; }
+  function showThird() {
+    $('xpbd-value').textContent = third.checked ? 'on: pole at x = 4' : 'off';
+    $('flag-count').textContent = third.checked ? 'Three' : 'Two';
+  }
   third.addEventListener('change', function () {
     Module['ccall']('demo_set', 'number', ['string', 'string'], ['xpbd', third.checked ? '1' : '0']);
     showThird();
