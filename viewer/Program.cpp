@@ -42,6 +42,15 @@ int Program::findSetting(const char* name) const
     return -1;
 }
 
+int Program::settingCount() const
+{
+    int count = 0;
+    while (count < maxSettings && settingName(count)) {
+        ++count;
+    }
+    return count;
+}
+
 bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
 {
     const int setting = findSetting(name);
@@ -69,6 +78,26 @@ bool Program::parseValue(int, const char* text, double& value) const
 
 double Program::settingValue(int) const { return 0.0; }
 
+double Program::settingDefault(int) const { return 0.0; }
+
+bool Program::settingsFit(const double*, std::string*) const { return true; }
+
+bool Program::inputFits(const ProgramInput& input, std::string* why) const
+{
+    if (input.kind != ProgramInput::Kind::Setting) {
+        return true;
+    }
+    double values[maxSettings];
+    const int count = settingCount();
+    for (int k = 0; k < count; ++k) {
+        values[k] = settingValue(k);
+    }
+    if (input.id >= 0 && input.id < count) {
+        values[input.id] = input.value;
+    }
+    return settingsFit(values, why);
+}
+
 void Program::settingText(int, double value, char* text, std::size_t size) const
 {
     for (int digits = 15; digits <= 17; ++digits) {
@@ -80,6 +109,8 @@ void Program::settingText(int, double value, char* text, std::size_t size) const
 }
 
 bool Program::settingShapesScene(int) const { return false; }
+
+bool Program::hasTerrain() const { return false; }
 
 bool Program::apply(long long step, const ProgramInput& input)
 {
@@ -94,13 +125,35 @@ bool Program::apply(long long step, const ProgramInput& input)
         applyKey(input.id);
         return true;
     case ProgramInput::Kind::Setting:
-        if (input.id < 0 || !settingName(input.id) || !acceptsSetting(input.id, input.value)) {
+        if (input.id < 0 || !settingName(input.id) || !acceptsSetting(input.id, input.value) || !inputFits(input)) {
             return false;
         }
         applySetting(input.id, input.value);
         return true;
     }
     return false;
+}
+
+bool Program::applySettings(const std::vector<ProgramInput>& settings, std::string* why)
+{
+    double values[maxSettings];
+    const int count = settingCount();
+    for (int k = 0; k < count; ++k) {
+        values[k] = settingValue(k);
+    }
+    for (const ProgramInput& s : settings) {
+        if (s.kind != ProgramInput::Kind::Setting || s.id < 0 || s.id >= count || !acceptsSetting(s.id, s.value)) {
+            return false;
+        }
+        values[s.id] = s.value;
+    }
+    if (!settingsFit(values, why)) {
+        return false;
+    }
+    for (const ProgramInput& s : settings) {
+        applySetting(s.id, s.value);
+    }
+    return true;
 }
 
 int Program::metricCount(int) const { return 0; }

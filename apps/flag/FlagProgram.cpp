@@ -75,41 +75,156 @@ bool wholeIn(double value, double low, double high)
 
 constexpr int maxCells = 200;
 
+// A setting's value in settings built with a wind factor.
+double valueIn(const FlagSettings& s, double windFactor, int setting)
+{
+    switch (setting) {
+    case FlagProgram::Wind:
+        return windFactor;
+    case FlagProgram::Passes:
+        return s.verletRelaxationPasses;
+    case FlagProgram::Stiffness:
+        return s.springStiffness;
+    case FlagProgram::ThirdFlag:
+        return s.xpbd ? 1.0 : 0.0;
+    case FlagProgram::Compliance:
+        return s.xpbdCompliance;
+    case FlagProgram::Substeps:
+        return s.xpbdSubsteps;
+    case FlagProgram::Iterations:
+        return s.xpbdIterations;
+    case FlagProgram::VerletRate:
+        return s.verletStepsPerSecond;
+    case FlagProgram::SpringRate:
+        return s.springStepsPerSecond;
+    case FlagProgram::XpbdRate:
+        return s.xpbdStepsPerSecond;
+    case FlagProgram::Cells:
+        return FlagProgram::cellsValue(s.cellColumns, s.cellRows);
+    default:
+        return 0.0;
+    }
+}
+
+// What a setting (in its range) changes in the settings a rebuild builds
+// from: the one place that maps a setting's value to them.
+void putSetting(FlagSettings& s, double& windFactor, int setting, double value)
+{
+    const int whole = static_cast<int>(value);
+    switch (setting) {
+    case FlagProgram::Wind:
+        // A factor of 1 gives the program's wind exactly.
+        windFactor = value;
+        s.wind = flagProgramSettings.wind * value;
+        break;
+    case FlagProgram::Passes:
+        s.verletRelaxationPasses = whole;
+        break;
+    case FlagProgram::Stiffness:
+        s.springStiffness = value;
+        break;
+    case FlagProgram::ThirdFlag:
+        s.xpbd = value == 1.0;
+        break;
+    case FlagProgram::Compliance:
+        s.xpbdCompliance = value;
+        break;
+    case FlagProgram::Substeps:
+        s.xpbdSubsteps = whole;
+        break;
+    case FlagProgram::Iterations:
+        s.xpbdIterations = whole;
+        break;
+    case FlagProgram::VerletRate:
+        s.verletStepsPerSecond = whole;
+        s.verletStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        break;
+    case FlagProgram::SpringRate:
+        s.springStepsPerSecond = whole;
+        s.springStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        break;
+    case FlagProgram::XpbdRate:
+        s.xpbdStepsPerSecond = whole;
+        s.xpbdStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
+        break;
+    case FlagProgram::Cells: {
+        // From the program's cloth each time, so that the size and the total
+        // mass stay the program flag's whatever the cells were before.
+        const FlagSettings cloth = withCells(flagProgramSettings, whole / 1000, whole % 1000);
+        s.cellColumns = cloth.cellColumns;
+        s.cellRows = cloth.cellRows;
+        s.width = cloth.width;
+        s.height = cloth.height;
+        s.mass = cloth.mass;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 }  // namespace
+
+long long flagClockStepWork(const FlagSettings& s)
+{
+    // Relative costs per edge, in solves (one Verlet link relaxation).
+    constexpr long long verletStep = 5;
+    constexpr long long springStep = 4;
+    constexpr long long xpbdSubstep = 3;
+    constexpr long long xpbdIteration = 5;
+    const long long c = s.cellColumns;
+    const long long r = s.cellRows;
+    const long long edges = 4 * c * r + c + r;
+    long long perEdge = s.verletStepsPerClockStep * (s.verletRelaxationPasses + verletStep) +
+                        s.springStepsPerClockStep * springStep;
+    if (s.xpbd) {
+        perEdge += static_cast<long long>(s.xpbdStepsPerClockStep) * s.xpbdSubsteps *
+                   (xpbdIteration * s.xpbdIterations + xpbdSubstep);
+    }
+    return edges * perEdge;
+}
 
 const char* FlagProgram::settingName(int setting) const
 {
     return setting >= 0 && setting < settingCount ? settingNames[setting] : nullptr;
 }
 
-double FlagProgram::settingValue(int setting) const
+double FlagProgram::settingValue(int setting) const { return valueIn(current, windFactor, setting); }
+
+double FlagProgram::settingDefault(int setting) const { return valueIn(flagProgramSettings, 1.0, setting); }
+
+FlagSettings FlagProgram::settingsWith(const double* values)
 {
-    switch (setting) {
-    case Wind:
-        return windFactor;
-    case Passes:
-        return current.verletRelaxationPasses;
-    case Stiffness:
-        return current.springStiffness;
-    case ThirdFlag:
-        return current.xpbd ? 1.0 : 0.0;
-    case Compliance:
-        return current.xpbdCompliance;
-    case Substeps:
-        return current.xpbdSubsteps;
-    case Iterations:
-        return current.xpbdIterations;
-    case VerletRate:
-        return current.verletStepsPerSecond;
-    case SpringRate:
-        return current.springStepsPerSecond;
-    case XpbdRate:
-        return current.xpbdStepsPerSecond;
-    case Cells:
-        return cellsValue(current.cellColumns, current.cellRows);
-    default:
-        return 0.0;
+    FlagSettings s = flagProgramSettings;
+    double factor = 1.0;
+    for (int k = 0; k < settingCount; ++k) {
+        putSetting(s, factor, k, values[k]);
     }
+    return s;
+}
+
+bool FlagProgram::settingsFit(const double* values, std::string* why) const
+{
+    const FlagSettings s = settingsWith(values);
+    const long long work = flagClockStepWork(s);
+    if (work <= flagClockStepWorkBudget) {
+        return true;
+    }
+    if (why) {
+        // The settings that make the work, with the values asked for; the
+        // third flag's only while it is there.
+        static const Setting named[] = {Cells, VerletRate, Passes, SpringRate, ThirdFlag, XpbdRate, Substeps, Iterations};
+        const int count = s.xpbd ? 8 : 4;
+        *why = "";
+        for (int n = 0; n < count; ++n) {
+            char text[32];
+            settingText(named[n], values[named[n]], text, sizeof text);
+            *why += (n == 0 ? "" : ", ") + std::string(settingNames[named[n]]) + " " + text;
+        }
+        *why += " ask for " + std::to_string(work) + " solves per clock step, more than the budget of " +
+                std::to_string(flagClockStepWorkBudget);
+    }
+    return false;
 }
 
 bool FlagProgram::settingShapesScene(int setting) const
@@ -192,75 +307,29 @@ bool FlagProgram::acceptsSetting(int setting, double value) const
 
 void FlagProgram::applySetting(int setting, double value)
 {
-    const int whole = static_cast<int>(value);
+    putSetting(current, windFactor, setting, value);
+    if (settingShapesScene(setting)) {
+        rebuild();
+        return;
+    }
     switch (setting) {
     case Wind:
-        setWindFactor(value);
+        flagScene->setWind(current.wind);
         break;
     case Passes:
-        current.verletRelaxationPasses = whole;
         flagScene->verletSystem->relaxationPasses = current.verletRelaxationPasses;
         break;
     case Stiffness:
-        current.springStiffness = value;
-        flagScene->setSpringStiffness(value);
+        flagScene->setSpringStiffness(current.springStiffness);
         break;
     case Compliance:
-        current.xpbdCompliance = value;
-        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-        break;
     case Substeps:
-        current.xpbdSubsteps = whole;
-        flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
-        break;
     case Iterations:
-        current.xpbdIterations = whole;
         flagScene->setXpbdSolver(current.xpbdCompliance, current.xpbdSubsteps, current.xpbdIterations);
         break;
-    case ThirdFlag:
-        current.xpbd = value == 1.0;
-        rebuild();
-        break;
-    case VerletRate:
-        current.verletStepsPerSecond = whole;
-        current.verletStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case SpringRate:
-        current.springStepsPerSecond = whole;
-        current.springStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case XpbdRate:
-        current.xpbdStepsPerSecond = whole;
-        current.xpbdStepsPerClockStep = whole / flagClockStepsPerSimulatedSecond;
-        rebuild();
-        break;
-    case Cells: {
-        const int columns = whole / 1000;
-        const int rows = whole % 1000;
-        // From the program's cloth each time, so that the size and the total
-        // mass stay the program flag's whatever the cells were before.
-        const FlagSettings cloth = withCells(flagProgramSettings, columns, rows);
-        current.cellColumns = cloth.cellColumns;
-        current.cellRows = cloth.cellRows;
-        current.width = cloth.width;
-        current.height = cloth.height;
-        current.mass = cloth.mass;
-        rebuild();
-        break;
-    }
     default:
         break;
     }
-}
-
-void FlagProgram::setWindFactor(double factor)
-{
-    // A factor of 1 gives the program's wind exactly.
-    windFactor = factor;
-    current.wind = flagProgramSettings.wind * factor;
-    flagScene->setWind(current.wind);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "FlagScene.h"
 #include "Program.h"
@@ -23,8 +24,24 @@
 //   cells        "CxR": every flag's cell columns and rows, 1 to 200 each,
 //                the same size and total mass as the program's flag
 // xpbd, the rates and cells shape the scene: applying one rebuilds it, so
-// the program starts again at step 0. It has no keys and no status line;
-// the camera target never moves.
+// the program starts again at step 0. The settings in force together must
+// stay within the work budget of one clock step (flagClockStepWork). It has
+// no keys and no status line; the camera target never moves.
+// The solver work of one clock step with these settings, counted in
+// solves: one solve is one link relaxed once by the Verlet solver, and the
+// rest of the work is weighed by what it costs beside that (measured:
+// docs/performance.md). Per edge (a link or a spring: 4CR + C + R of them
+// for C x R cells), each Verlet step counts its passes + 5, each spring step
+// 4, and with the third flag each XPBD substep 5 x its iterations + 3.
+long long flagClockStepWork(const FlagSettings& settings);
+// The most one clock step may ask: about 50 ms on the 2-core machine of
+// docs/performance.md. The program's defaults ask for 99,200.
+constexpr long long flagClockStepWorkBudget = 14000000;
+inline bool flagWorkFits(const FlagSettings& settings)
+{
+    return flagClockStepWork(settings) <= flagClockStepWorkBudget;
+}
+
 class FlagProgram final : public Program {
 public:
     enum Part { Links = 0, Springs = 1, Xpbd = 2 };
@@ -56,8 +73,15 @@ public:
 
     const char* settingName(int setting) const override;
     double settingValue(int setting) const override;
+    double settingDefault(int setting) const override;
+    // Within the work budget: refused otherwise, naming the settings that
+    // make the work and the budget.
+    bool settingsFit(const double* values, std::string* why = nullptr) const override;
     bool settingShapesScene(int setting) const override;
     void settingText(int setting, double value, char* text, std::size_t size) const override;
+    // What a program with these values of its settings (settingCount of
+    // them, each in its range) builds from.
+    static FlagSettings settingsWith(const double* values);
     // cells' value: columns * 1000 + rows.
     static double cellsValue(int columns, int rows) { return columns * 1000.0 + rows; }
 
@@ -82,8 +106,6 @@ protected:
     void applySetting(int setting, double value) override;
 
 private:
-    void setWindFactor(double factor);
-
     // The program's settings with the controls' changes: what a rebuild
     // builds from.
     FlagSettings current;
