@@ -19,11 +19,7 @@ class FlagPage final : public PageView {
 public:
     explicit FlagPage(FlagProgram& shown) : program(shown)
     {
-        const std::size_t count = flagTriangleVertexCount(*program.scene().flagA);
-        flagVertices.resize(count);
-        flagA.create(static_cast<int>(count), true);
-        flagB.create(static_cast<int>(count), true);
-        flagC.create(static_cast<int>(count), true);
+        fitCloth();
         const std::vector<LitVertex> scenery = sceneryTriangles(program.settings());
         sceneryCount = static_cast<int>(scenery.size());
         sceneryBuffer.create(sceneryCount, false);
@@ -38,6 +34,7 @@ public:
     // flag is on, its pole and its cloth.
     void draw(WebRenderer& renderer) override
     {
+        fitCloth();
         const FlagScene& scene = program.scene();
         renderer.draw(sceneryBuffer, GL_TRIANGLES, 0, sceneryCount);
         drawFlag(renderer, *scene.flagA, flagA);
@@ -49,6 +46,23 @@ public:
     }
 
 private:
+    // The cloth's vertices and buffers sized for the flags' cells, which a
+    // run or a setting may change: allocated again only when they do.
+    void fitCloth()
+    {
+        const std::size_t count = flagTriangleVertexCount(*program.scene().flagA);
+        if (count == flagVertices.size() && flagA.buffer != 0) {
+            return;
+        }
+        flagVertices.resize(count);
+        for (GpuBuffer* buffer : {&flagA, &flagB, &flagC}) {
+            if (buffer->buffer != 0) {
+                buffer->release();
+            }
+            buffer->create(static_cast<int>(count), true);
+        }
+    }
+
     // Rewritten in place every frame: nothing allocated.
     void drawFlag(WebRenderer& renderer, Flag& flag, GpuBuffer& buffer)
     {
