@@ -53,6 +53,20 @@
     }
   };
 
+  // The last resort: whatever stops the module (an abort, memory that ran
+  // out) is told in the page's notice (start.js), which leaves the
+  // controls disabled.
+  function stopped(paragraphs) {
+    document.dispatchEvent(new CustomEvent('pagestop', {detail: paragraphs}));
+  }
+  Module['onOutOfMemory'] = function () {
+    stopped(['The page ran out of memory: it may use at most 256 MB, and what it was doing needed more.',
+             'Reload the page to start again.']);
+  };
+  Module['onAbort'] = function (what) {
+    stopped(['The page stopped: ' + String(what) + '.', 'Reload the page to start again.']);
+  };
+
   Module['postRun'] = (Module['postRun'] || []).concat([function () {
     var demo = {
       pause: function () { Module['_demo_pause'](); },
@@ -95,7 +109,9 @@
         if (control && control.tagName === 'INPUT') {
           control.value = String(value);
           control.dispatchEvent(new Event('input'));
-          return Module['ccall']('demo_setting_value', 'number', ['string'], [name]) === Number(control.value);
+          // A refused value puts the slider back at the value in force.
+          return control.value === String(value) &&
+                 Module['ccall']('demo_setting_value', 'number', ['string'], [name]) === Number(control.value);
         }
         return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, String(value)]) !== 0;
       },

@@ -24,6 +24,14 @@ Module['extendDemo'] = function (demo) {
   // A logarithmic slider's positions pick from its data-values, literal
   // texts, so that page and simbench parse the same text into the same
   // double (no pow() here, whose last bit may differ).
+  // Moves a setting; a refusal is said under the controls, in the words
+  // simbench and the run reader use for it. Whether it was taken.
+  var said = $('setting-message');
+  function setting(name, value) {
+    var taken = Module['ccall']('demo_set', 'number', ['string', 'string'], [name, value]) !== 0;
+    said.textContent = taken ? '' : 'Not taken: ' + UTF8ToString(Module['_demo_setting_refusal']()) + '.';
+    return taken;
+  }
   var sliders = [
     { id: 'wind', digits: 2, unit: ' × (9, 0.5, 0.2) m/s' },
     { id: 'passes', digits: 0, unit: '' },
@@ -45,7 +53,11 @@ Module['extendDemo'] = function (demo) {
       input.setAttribute('aria-valuetext', shown);
     }
     function update() {
-      Module['ccall']('demo_set', 'number', ['string', 'string'], [s.id, text()]);
+      if (!setting(s.id, text())) {
+        // Refused (the work budget): the slider goes back to the value in force.
+        s.sync();
+        return;
+      }
       show();
     }
     // The slider at the value in force, without moving the setting.
@@ -66,7 +78,9 @@ Module['extendDemo'] = function (demo) {
   var third = $('xpbd');
   function showThird() { $('xpbd-value').textContent = third.checked ? 'on: pole at x = 4' : 'off'; }
   third.addEventListener('change', function () {
-    Module['ccall']('demo_set', 'number', ['string', 'string'], ['xpbd', third.checked ? '1' : '0']);
+    if (!setting('xpbd', third.checked ? '1' : '0')) {
+      third.checked = !third.checked;
+    }
     showThird();
   });
   showThird();
