@@ -169,7 +169,7 @@ long long flagClockStepWork(const FlagSettings& s)
 {
     // Relative costs per edge, in solves (one Verlet link relaxation).
     constexpr long long verletStep = 5;
-    constexpr long long springStep = 4;
+    constexpr long long springStep = 6;
     constexpr long long xpbdSubstep = 3;
     constexpr long long xpbdIteration = 5;
     const long long c = s.cellColumns;

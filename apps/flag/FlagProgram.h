@@ -32,10 +32,10 @@
 // rest of the work is weighed by what it costs beside that (measured:
 // docs/performance.md). Per edge (a link or a spring: 4CR + C + R of them
 // for C x R cells), each Verlet step counts its passes + 5, each spring step
-// 4, and with the third flag each XPBD substep 5 x its iterations + 3.
+// 6, and with the third flag each XPBD substep 5 x its iterations + 3.
 long long flagClockStepWork(const FlagSettings& settings);
 // The most one clock step may ask: about 50 ms on the 2-core machine of
-// docs/performance.md. The program's defaults ask for 99,200.
+// docs/performance.md. The program's defaults ask for 119,040.
 constexpr long long flagClockStepWorkBudget = 14000000;
 inline bool flagWorkFits(const FlagSettings& settings)
 {

@@ -186,7 +186,7 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
         {head + tail + "input 1 set xpbd 1\n", "line 6: xpbd shapes the scene and can only be set before step 0, got step 1"},
         // The work budget, for the settings together, then for each input in its order.
         {head + "setting cells 200x200\nsetting wind 2\n" + tail,
-         "line 5: cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 16040000 solves per clock "
+         "line 5: cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 19248000 solves per clock "
          "step, more than the budget of 14000000"},
         {head + "setting xpbd 1\nsetting substeps 50\n" + tail + "input 3 set iterations 30\ninput 4 set iterations 100\n",
          "line 9: cells 20x12, verlet-rate 100, passes 55, spring-rate 1000, xpbd 1, xpbd-rate 100, substeps 50, "

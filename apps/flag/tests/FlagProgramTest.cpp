@@ -400,11 +400,11 @@ TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
 TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
 {
     FlagSettings s = flagProgramSettings;
-    // 992 edges; per edge 1 x (55 + 5) Verlet and 10 x 4 spring solves.
-    EXPECT_EQ(flagClockStepWork(s), 99200);
+    // 992 edges; per edge 1 x (55 + 5) Verlet and 10 x 6 spring solves.
+    EXPECT_EQ(flagClockStepWork(s), 119040);
     s.xpbd = true;
-    EXPECT_EQ(flagClockStepWork(s), 99200 + 992 * 5 * (5 * 11 + 3));
-    EXPECT_EQ(flagClockStepWork(withCells(flagProgramSettings, 200, 200)), (4 * 40000 + 400) * 100);
+    EXPECT_EQ(flagClockStepWork(s), 119040 + 992 * 5 * (5 * 11 + 3));
+    EXPECT_EQ(flagClockStepWork(withCells(flagProgramSettings, 200, 200)), (4 * 40000 + 400) * 120);
 
     // Taken: the defaults, and every page control at either end alone (the
     // third flag's with it on), up to simbench's own ranges.
@@ -422,7 +422,7 @@ TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
         {{{"verlet-rate", "20000"}}, true},
         {{{"spring-rate", "20000"}}, true},
         {{{"xpbd", "1"}, {"xpbd-rate", "2000"}}, true},
-        {{{"cells", "150x150"}}, true},
+        {{{"cells", "170x170"}}, true},
         {{{"xpbd", "1"}, {"cells", "80x48"}}, true},
         // Refused: the products the budget is for.
         {{{"cells", "200x200"}}, false},
@@ -452,7 +452,7 @@ TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
     FlagProgram program;
     std::string why;
     EXPECT_FALSE(program.inputFits(setting(program, "cells", "200x200"), &why));
-    EXPECT_EQ(why, "cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 16040000 solves per "
+    EXPECT_EQ(why, "cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 19248000 solves per "
                    "clock step, more than the budget of 14000000");
 }
 
