@@ -148,8 +148,35 @@ void check(const std::string& text)
             broken("a seek does not give the straight replay's bits", "step " + std::to_string(t) + "\n" + written);
         }
     }
+    if (end > 0) {
+        run.seek(end);
+        run.stepBack();
+        if (!(snapshot(*other) == steps[static_cast<std::size_t>(end - 1)])) {
+            broken("a step back does not give the straight replay's bits", written);
+        }
+    }
+
+    // What the page saves of the run reads back as the run it was.
+    const std::string saved = writeRun(*other, name.c_str(), record.terrain, run, run.currentStep());
+    RunRecord back;
+    if (!readRun(saved, *other, name.c_str(), back, error) || back.end != record.end ||
+        back.inputs.size() != record.inputs.size()) {
+        broken("the page's saved run does not read back", error + "\n" + saved);
+    }
+
+    // An input behind the run's end, as a page's control gives it, cuts
+    // the run there: the run's last input again, halfway.
+    if (!record.inputs.empty() && end > 1) {
+        const RunInput& last = record.inputs.back();
+        run.seek(end / 2);
+        if (run.input(last.input, last.input.kind == ProgramInput::Kind::Setting ? last.text : nullptr) &&
+            !inputShapesScene(*other, last.input) && (run.end() != end / 2 || run.inputs().back().step != end / 2)) {
+            broken("an input behind the run's end does not cut it there", written);
+        }
+    }
 }
 
+#ifndef __AFL_FUZZ_TESTCASE_LEN
 bool readFile(const char* fileName, std::string& text)
 {
     std::FILE* file = std::fopen(fileName, "rb");
@@ -166,11 +193,15 @@ bool readFile(const char* fileName, std::string& text)
     std::fclose(file);
     return true;
 }
+#endif
 
 }  // namespace
 
 #ifdef __AFL_FUZZ_TESTCASE_LEN
+#include <unistd.h>  // AFL++'s macros read standard input without a shared-memory input
 __AFL_FUZZ_INIT();
+// Its persistent loop is a GNU statement expression.
+#pragma clang diagnostic ignored "-Wgnu-statement-expression"
 #endif
 
 int main(int argc, char** argv)
