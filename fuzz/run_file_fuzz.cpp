@@ -176,25 +176,6 @@ void check(const std::string& text)
     }
 }
 
-#ifndef __AFL_FUZZ_TESTCASE_LEN
-bool readFile(const char* fileName, std::string& text)
-{
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) {
-        return false;
-    }
-    text.clear();
-    char buffer[1 << 14];
-    std::size_t n = 0;
-    // One byte past the reader's bound is enough for it to refuse.
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
-        text.append(buffer, n);
-    }
-    std::fclose(file);
-    return true;
-}
-#endif
-
 }  // namespace
 
 #ifdef __AFL_FUZZ_TESTCASE_LEN
@@ -222,7 +203,7 @@ int main(int argc, char** argv)
     for (int k = 1; k < argc; ++k) {
         std::string text;
         inputName = argv[k];
-        if (!readFile(argv[k], text)) {
+        if (readRunFile(argv[k], text) != 0) {
             std::fprintf(stderr, "run_file_fuzz: cannot read '%s'\n", argv[k]);
             return 2;
         }

@@ -1,7 +1,10 @@
 #include "RunFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "Files.h"
 #include "Sha256.h"
 
 namespace {
@@ -113,6 +116,23 @@ bool runTextFits(std::size_t bytes, std::string& error)
         return false;
     }
     return true;
+}
+
+int readRunFile(const char* fileName, std::string& text)
+{
+    std::FILE* file = openFileForReading(fileName);
+    if (!file) {
+        return errno != 0 ? errno : EIO;
+    }
+    text.clear();
+    char buffer[1 << 14];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? EIO : 0;
 }
 
 std::string runTerrainFileText(const RunTerrain& terrain)

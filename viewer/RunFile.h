@@ -52,6 +52,12 @@ constexpr long long maxRunSteps = 10000000;  // about 28 hours at 100 steps a se
 // reader's message otherwise, before any byte is read or copied.
 bool runTextFits(std::size_t bytes, std::string& error);
 
+// A run's text from a file, read to one byte past the reader's bound (all
+// it needs to refuse a longer one): 0 once read; otherwise an errno value
+// (EAGAIN: not a regular file, which could block, so never opened; EIO: a
+// read failed).
+int readRunFile(const char* fileName, std::string& text);
+
 // A run's terrain file as messages name it to a person: "a terrain file
 // of 4096 bytes, SHA-256 0123456789ab...", the digest cut to its first 12
 // hexadecimal digits.

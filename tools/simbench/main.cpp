@@ -369,22 +369,10 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
 // the reason printed.
 bool readRunText(const char* fileName, std::string& text)
 {
-    std::FILE* file = openFileForReading(fileName);
-    if (!file) {
+    const int error = readRunFile(fileName, text);
+    if (error != 0) {
         std::fprintf(stderr, "simbench: cannot read run file '%s': %s\n", fileName,
-                     errno == EAGAIN ? "not a regular file" : std::strerror(errno));
-        return false;
-    }
-    text.clear();
-    char buffer[1 << 14];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
-        text.append(buffer, n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        std::fprintf(stderr, "simbench: cannot read run file '%s'\n", fileName);
+                     error == EAGAIN ? "not a regular file" : std::strerror(error));
         return false;
     }
     return true;
