@@ -37,18 +37,6 @@ async function rowsAfterSeeks(page, steps)
     return rows;
 }
 
-// A fresh page opened on a run link, once it has replayed and paused.
-async function openLink(browser, link, step)
-{
-    const page = await browser.newPage();
-    await page.goto(link);
-    await h.waitFor(page, (n) => {
-        const demo = window.particleDemo;
-        return demo && demo.frames() > 0 && !demo.replaying() && demo.paused() && demo.stepCount() === n;
-    }, {timeout: 120000}, step);
-    return page;
-}
-
 h.forEachEngine('runs rewound and shared', (engine) => {
     let browser;
     before(async () => { browser = await h.launchBrowser(engine); });
@@ -93,7 +81,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.deepEqual(await page.errors(), []);
         await page.close();
 
-        const opened = await openLink(browser, cut.link, 150);
+        const opened = await h.openRunLink(browser, cut.link, 150);
         assert.equal(await opened.evaluate(() => window.particleDemo.hash()), cut.hash);
         assert.equal(await h.text(opened, 'run-hash'), cut.hash);
         assert.equal(await opened.evaluate(() => window.particleDemo.runText()), cut.text);
@@ -172,7 +160,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.equal(h.native(['hash', '--run', h.savedRun(run.text), ...terrain]).trim(), run.hash);
         await page.close();
 
-        const opened = await openLink(browser, run.link, 300);
+        const opened = await h.openRunLink(browser, run.link, 300);
         assert.equal(await opened.evaluate(() => window.particleDemo.hash()), run.hash);
         assert.deepEqual(await opened.errors(), []);
         await opened.close();

@@ -38,16 +38,10 @@ async function stillRunning(page)
     await h.waitFor(page, (s) => window.particleDemo.stepCount() > s, {timeout: 60000}, before[1]);
 }
 
-// A fresh page at a link, once its replay has paused at `step`.
-async function openLink(browser, text, step)
+// A fresh page at a link to this run, once it has replayed and paused.
+function openLink(browser, text, step)
 {
-    const page = await browser.newPage();
-    await page.goto(`${h.pageUrl('flag.html')}#run=${encodeURIComponent(text)}`);
-    await h.waitFor(page, (n) => {
-        const demo = window.particleDemo;
-        return demo && demo.frames() > 0 && !demo.replaying() && demo.paused() && demo.stepCount() === n;
-    }, {timeout: 120000}, step);
-    return page;
+    return h.openRunLink(browser, `${h.pageUrl('flag.html')}#run=${encodeURIComponent(text)}`, step);
 }
 
 h.forEachEngine('runs from anyone', (engine) => {

@@ -126,6 +126,19 @@ async function startServer()
     };
 }
 
+// A fresh page at a run link, once it has replayed the run and paused at
+// `step`.
+async function openRunLink(browser, link, step)
+{
+    const page = await browser.newPage();
+    await page.goto(link);
+    await waitFor(page, (n) => {
+        const demo = window.particleDemo;
+        return demo && demo.frames() > 0 && !demo.replaying() && demo.paused() && demo.stepCount() === n;
+    }, {timeout: 120000}, step);
+    return page;
+}
+
 // simbench's standard output for these arguments.
 function native(args)
 {
@@ -214,6 +227,6 @@ function testJpegs()
 
 module.exports = {
     root, dist, simbench, shippedTerrain, nativeBuild,
-    forEachEngine, launchBrowser, openPage, waitFor, text, pageUrl, startServer, native, savedRun, nativeRefusal,
+    forEachEngine, launchBrowser, openPage, openRunLink, waitFor, text, pageUrl, startServer, native, savedRun, nativeRefusal,
     nativeRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
 };
