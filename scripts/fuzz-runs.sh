@@ -15,6 +15,7 @@ set -eu
 
 seconds=${1:?usage: $0 SECONDS [OUTPUT_DIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/fuzz-lib.sh"
 out=${2:-$root/out/fuzz-runs}
 build=$root/build-fuzz-runs
 cmplog=$root/build-fuzz-runs-cmplog
@@ -52,16 +53,7 @@ fi
 afl-fuzz ${resume:--i "$seeds"} -o "$out" -m none -t 2000 -V "$seconds" \
     -x "$root/fuzz/run.dict" -c "$cmplog/fuzz/run_file_fuzz" -- "$build/fuzz/run_file_fuzz" >"$out/afl.log" 2>&1 || true
 
-stats=$out/default/fuzzer_stats
-if [ ! -f "$stats" ]; then
-    echo "fuzz-runs: afl-fuzz did not run; see $out/afl.log" >&2
-    tail -20 "$out/afl.log" >&2
-    exit 1
-fi
-grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|edges_found|total_edges|bitmap_cvg|saved_crashes|saved_hangs)' "$stats"
-crashes=$(find "$out/default/crashes" -type f -name 'id:*' 2>/dev/null | wc -l)
-hangs=$(find "$out/default/hangs" -type f -name 'id:*' 2>/dev/null | wc -l)
-echo "crash inputs: $crashes, hang inputs: $hangs (in $out/default)"
+afl_report fuzz-runs "$out" || exit 1
 
 rm -rf "$out/minimised"
 afl-cmin -i "$out/default/queue" -o "$out/minimised" -m none -t 2000 -- "$build/fuzz/run_file_fuzz" >"$out/cmin.log" 2>&1 ||
@@ -80,6 +72,6 @@ for source in RunFile.cpp Run.cpp; do
         $0 ~ "^File .*/" f "\x27$" { want = 1; next }
         want && /^Lines executed/ { print; exit }'
 done
-if [ "$crashes" -gt 0 ] || [ "$hangs" -gt 0 ]; then
+if [ "$CRASHES" -gt 0 ] || [ "$HANGS" -gt 0 ]; then
     echo "once fixed, copy each such input into fuzz/runs/faults: the regression test replays them"
 fi
