@@ -26,9 +26,17 @@
 
 namespace {
 
-// Solver work (in the flag's solves) of one replay, and its steps at most.
-constexpr long long replayWork = 1000000;
-constexpr long long replaySteps = 300;
+// What one input may cost, so that it takes well under a second on the
+// slowest target (the Arm64 build under qemu, 30 times slower than a
+// native build): a replay of at most replaySteps clock steps and
+// replayWork of the flag's solves, with a checkpoint every
+// replayInterval steps into 3 slots (so that seeks cross thinned gaps);
+// no replay of a run whose cloth has more than replayEdges edges at its
+// start, whose building alone would take seconds there.
+constexpr long long replayWork = 400000;
+constexpr long long replaySteps = 40;
+constexpr long long replayInterval = 8;
+constexpr long long replayEdges = 5000;
 
 // The file being checked, for the message.
 const char* inputName = "the input";
@@ -82,6 +90,35 @@ long long replayEnd(const Program& program, long long end)
     return end < steps ? end : steps;
 }
 
+// Whether the cloth a flag run starts with (its settings, then step 0's)
+// is small enough to build and replay here.
+bool smallEnoughToReplay(const Program& program, const RunRecord& record)
+{
+    const auto* flag = dynamic_cast<const FlagProgram*>(&program);
+    if (!flag) {
+        return true;
+    }
+    double values[Program::maxSettings];
+    for (int k = 0; k < program.settingCount(); ++k) {
+        values[k] = flag->settingDefault(k);
+    }
+    for (const RunSetting& s : record.settings) {
+        ProgramInput in{};
+        if (flag->parseSetting(flag->settingName(s.id), s.text, in)) {
+            values[s.id] = in.value;
+        }
+    }
+    for (const RunInput& r : record.inputs) {
+        if (r.step == 0 && r.input.kind == ProgramInput::Kind::Setting) {
+            values[r.input.id] = r.input.value;
+        }
+    }
+    const FlagSettings start = FlagProgram::settingsWith(values);
+    const long long c = start.cellColumns;
+    const long long r = start.cellRows;
+    return 4 * c * r + c + r <= replayEdges;
+}
+
 void check(const std::string& text)
 {
     const std::string name = runProgramName(text) == "glider" ? "glider" : "flag";
@@ -104,8 +141,12 @@ void check(const std::string& text)
         broken("the run does not read back to its text", written);
     }
 
+    if (!smallEnoughToReplay(*program, record)) {
+        return;
+    }
+
     // The straight replay: the run started, then stepped to its end.
-    ::Run straight(*program, 3);
+    ::Run straight(*program, 3, replayInterval);
     if (!straight.start(record.settings, record.inputs, record.end)) {
         broken("a run the reader takes is refused at its start", written);
     }
@@ -132,14 +173,14 @@ void check(const std::string& text)
     // Another program, its run started as the page starts it, sought back
     // and forth: every seek gives the straight replay's bits.
     std::unique_ptr<Program> other = makeProgram(name);
-    ::Run run(*other, 3);
+    ::Run run(*other, 3, replayInterval);
     if (!run.start(record.settings, record.inputs, record.end)) {
         broken("a run started once is refused the second time", written);
     }
     // Where to seek: the end, back over thinned checkpoints, the start,
     // and steps the text's own bytes pick.
     std::vector<long long> targets = {end, end / 2, 0, end > 0 ? end - 1 : 0, end};
-    for (std::size_t k = 0; k < text.size() && targets.size() < 12; k += 1 + text.size() / 8) {
+    for (std::size_t k = 0; k < text.size() && targets.size() < 8; k += 1 + text.size() / 4) {
         targets.push_back(static_cast<unsigned char>(text[k]) * (end + 1) / 256);
     }
     for (const long long t : targets) {

@@ -19,7 +19,9 @@ bool copyText(const char* from, char* to)
 
 }  // namespace
 
-Run::Run(Program& p, int checkpointSlots) : program(p), slots(checkpointSlots < 3 ? 3 : checkpointSlots)
+Run::Run(Program& p, int checkpointSlots, long long checkpointInterval)
+    : program(p), interval(checkpointInterval < 1 ? 1 : checkpointInterval),
+      slots(checkpointSlots < 3 ? 3 : checkpointSlots)
 {
     slotStep.assign(static_cast<std::size_t>(slots), 0);
     order.reserve(static_cast<std::size_t>(slots));
@@ -182,7 +184,7 @@ void Run::step()
     if (s > frontier) {
         frontier = s;
     }
-    if (s % checkpointInterval == 0 && s > slotStep[static_cast<std::size_t>(order.back())]) {
+    if (s % interval == 0 && s > slotStep[static_cast<std::size_t>(order.back())]) {
         takeCheckpoint();
     }
     stepped();

@@ -43,8 +43,9 @@ std::string lateShapingInput(const char* settingName, long long step);
 
 class Run {
 public:
-    // A checkpoint is taken every this many clock steps at the run's front.
-    static constexpr long long checkpointInterval = 100;
+    // A checkpoint is taken every this many clock steps at the run's front
+    // (the pages' runs; a test or the fuzz target may take them closer).
+    static constexpr long long defaultCheckpointInterval = 100;
     // Ten minutes of the flag (120,000 steps) leave no gap between
     // checkpoints wider than 1600 steps, the last 1000 steps none wider
     // than the interval (docs/lab.md has the figures).
@@ -57,7 +58,8 @@ public:
     static constexpr std::size_t logReserve = 4096;
 
     // At least 3 slots: step 0 and the newest are always kept.
-    explicit Run(Program& program, int checkpointSlots = defaultCheckpointSlots);
+    explicit Run(Program& program, int checkpointSlots = defaultCheckpointSlots,
+                 long long checkpointInterval = defaultCheckpointInterval);
 
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -124,6 +126,7 @@ private:
     void stepped();
 
     Program& program;
+    long long interval;
     int slots;       // asked for
     int usable = 0;  // what the memory bound leaves of them for this state
     StepObserver observer = nullptr;

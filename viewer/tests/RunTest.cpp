@@ -275,7 +275,7 @@ TEST(Runs, CheckpointsThinOutWithAgeAndStayWithinTheirSlots)
     EXPECT_GT(oldest, 4 * newest);
     for (int k = 1; k < 12; ++k) {
         EXPECT_GT(run.checkpointStep(k), run.checkpointStep(k - 1));
-        EXPECT_EQ(run.checkpointStep(k) % ::Run::checkpointInterval, 0);
+        EXPECT_EQ(run.checkpointStep(k) % ::Run::defaultCheckpointInterval, 0);
     }
 }
 
