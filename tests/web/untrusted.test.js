@@ -49,11 +49,13 @@ h.forEachEngine('runs from anyone', (engine) => {
     before(async () => { browser = await h.launchBrowser(engine); });
     after(async () => { await browser?.close(); });
 
-    it('a step 0 input that shapes the scene starts the run with it: seeks and drawing keep simbench\'s hashes', async () => {
+    it('a step 0 input that shapes the scene starts the run with it: seeks, drawing and the structure view keep simbench\'s hashes', async () => {
         const text = `${head}setting cells 1x1\nat 150\nend 200\ninput 0 set cells 24x16\ninput 0 set wind 1.5\n` +
                      'input 60 set passes 20\ninput 120 set stiffness 900\n';
         const file = h.savedRun(text);
         const page = await openLink(browser, text, 150);
+        // The structure view draws every link of the larger cloth too.
+        assert.equal(await page.evaluate(() => window.particleDemo.set('structure', 1)), true);
         for (const n of [150, 30, 0, 200, 120, 61, 119]) {
             const shown = await page.evaluate((s) => {
                 const demo = window.particleDemo;

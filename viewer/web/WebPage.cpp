@@ -734,6 +734,9 @@ const char* beginReplay()
         return "The program refuses this run's settings.";
     }
     paused = true;
+    // The run's settings built the scene anew, maybe with other parts or
+    // cells: the structure view is sized for it, as a reset sizes it.
+    structure.build(*program, pageView->showsTriangles());
     startWindow();
     recordMetrics();
     replayTarget = pendingRun.at;
