@@ -240,8 +240,8 @@
       if (!file) { return; }
       var wanted = Number(UTF8ToString(Module['_demo_run_wanted_terrain']()).split(' ')[0]);
       if (file.size !== wanted) {
-        // Not the run's file, whatever its bytes: the module says so
-        // without reading them.
+        // Not the run's file, whatever its bytes: given a name no file
+        // has, the module says so without a byte read.
         opened(call('demo_run_terrain', 'string', ['/uploads/none']), true);
         return;
       }
