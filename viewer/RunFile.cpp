@@ -1,6 +1,11 @@
 #include "RunFile.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "Files.h"
+#include "Sha256.h"
 
 namespace {
 
@@ -104,14 +109,54 @@ std::string runProgramName(const std::string& text)
     return line.substr(8);
 }
 
+bool runTextFits(std::size_t bytes, std::string& error)
+{
+    if (bytes > maxRunTextBytes) {
+        error = "the run is too large (more than " + std::to_string(maxRunTextBytes) + " bytes)";
+        return false;
+    }
+    return true;
+}
+
+int readRunFile(const char* fileName, std::string& text)
+{
+    std::FILE* file = openFileForReading(fileName);
+    if (!file) {
+        return errno != 0 ? errno : EIO;
+    }
+    text.clear();
+    char buffer[1 << 14];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? EIO : 0;
+}
+
+std::string runTerrainFileText(const RunTerrain& terrain)
+{
+    return "a terrain file of " + std::to_string(terrain.size) + " bytes, SHA-256 " +
+           sha256Hex(terrain.sha256).substr(0, 12) + "...";
+}
+
 bool readRun(const std::string& text, const Program& program, const char* programName, RunRecord& record,
              std::string& error)
 {
     record = RunRecord{};
-    if (text.size() > maxRunTextBytes) {
-        error = "the run is too large (more than " + std::to_string(maxRunTextBytes) + " bytes)";
+    if (!runTextFits(text.size(), error)) {
         return false;
     }
+    // The settings in force as the run goes, from the program's defaults:
+    // their combination is checked as the run puts it in force, the
+    // settings together, then each input in its order.
+    double values[Program::maxSettings];
+    const int settingCount = program.settingCount();
+    for (int k = 0; k < settingCount; ++k) {
+        values[k] = program.settingDefault(k);
+    }
+    long long lastSettingLine = 0;
     Section section = Section::Header;
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -188,6 +233,13 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             } else {
                 return fail("expected 'terrain none', 'shipped', 'generated' or 'file SHA256 SIZE'");
             }
+            if (program.hasTerrain() != (record.terrain.kind != RunTerrain::Kind::None)) {
+                return fail(program.hasTerrain() ? "the " + std::string(programName) +
+                                                       " program flies over a terrain: expected 'terrain "
+                                                       "shipped', 'generated' or 'file SHA256 SIZE'"
+                                                 : "the " + std::string(programName) +
+                                                       " program has no terrain: expected 'terrain none'");
+            }
             section = Section::Settings;
             continue;
         case Section::Settings:
@@ -210,10 +262,16 @@ bool readRun(const std::string& text, const Program& program, const char* progra
                     return fail("'" + words[2] + "' is not a value " + words[1] + " takes");
                 }
                 record.settings.push_back(s);
+                values[id] = input.value;
+                lastSettingLine = lineNumber;
                 continue;
             }
             if (keyword != "at" || words.size() != 2) {
                 return fail("expected 'setting NAME VALUE' or 'at STEP'");
+            }
+            if (std::string why; !program.settingsFit(values, &why)) {
+                lineNumber = lastSettingLine;
+                return fail(why);
             }
             if (!readStep(words[1], record.at)) {
                 return fail("the step '" + words[1] + "' is not a whole number from 0 to " + std::to_string(maxRunSteps));
@@ -264,6 +322,13 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             }
             if (!copyText(words[4], r.text) || !program.parseSetting(words[3].c_str(), r.text, r.input)) {
                 return fail("'" + words[4] + "' is not a value " + words[3] + " takes");
+            }
+            if (r.step > 0 && inputShapesScene(program, r.input)) {
+                return fail(lateShapingInput(words[3].c_str(), r.step));
+            }
+            values[r.input.id] = r.input.value;
+            if (std::string why; !program.settingsFit(values, &why)) {
+                return fail(why);
             }
         } else {
             return fail("expected 'input STEP key NAME' or 'input STEP set NAME VALUE'");
