@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "OrbitCamera.h"
+#include "ProgramView.h"
 #include "SavedState.h"
 
 class ParticleSystem;
