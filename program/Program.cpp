@@ -24,6 +24,10 @@ long long Program::partDivergedAt(int) const { return -1; }
 
 const char* Program::partColour(int) const { return "#1f5fbf"; }
 
+const char* Program::partLookFor(int) const { return ""; }
+
+bool Program::settingLive(int) const { return true; }
+
 const char* Program::keyName(int) const { return nullptr; }
 
 int Program::findKey(const char* name) const

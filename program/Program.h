@@ -107,6 +107,9 @@ public:
     // ("#rrggbb") for plots and views.
     virtual const char* partLabel(int part) const;
     virtual const char* partColour(int part) const;
+    // One line for people: what to look for in the part's plots and
+    // picture ("" for nothing to add).
+    virtual const char* partLookFor(int part) const;
 
     // Names of keys, as the pages' controls and simbench's options give
     // them; null past the last.
@@ -144,6 +147,10 @@ public:
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.
     bool settingShapesScene(int setting) const;
+    // Whether moving the setting now changes what the program shows: not
+    // for the settings of an optional part that is off, its switch aside
+    // (they are in force when it comes). By default every setting is live.
+    virtual bool settingLive(int setting) const;
     // Whether the value is in the setting's range (the table's).
     bool acceptsSetting(int setting, double value) const;
     // Why the value would be refused now, for a person: out of its range, or

@@ -47,6 +47,9 @@ struct ClothMethod {
     long long (*workPerEdge)(const double* values);
     // The rows that work depends on, in the order a refusal names them.
     std::vector<int> workRows;
+    // One line for people: what to look for in its flag's plots and
+    // picture as its settings move.
+    const char* lookFor = "";
 };
 
 // The flag program's cloth methods, in trace order: the Verlet flag with

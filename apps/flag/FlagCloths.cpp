@@ -145,7 +145,9 @@ std::vector<ClothMethod> makeMethods()
             SettingInfo{"passes", "Verlet relaxation passes", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 55.0, false,
                         true, "links", "relaxation passes per Verlet step: more hold the links closer to their length"},
         },
-        buildVerlet, setVerlet, nullptr, nullptr, verletWork, {VerletRate, Passes}});
+        buildVerlet, setVerlet, nullptr, nullptr, verletWork, {VerletRate, Passes},
+        "rigid links: the stretch stays near 0 with enough relaxation passes and grows as the passes or the steps "
+        "per second fall; the links hold no elastic energy"});
     methods.push_back(ClothMethod{
         "springs", "springs", "spring flag", "damped springs moved by the explicit mass-spring solver", "#d9480f", "spring", 2.0, false, SpringRate,
         {
@@ -153,7 +155,9 @@ std::vector<ClothMethod> makeMethods()
             SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, 500.0,
                         false, true, "springs", "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
         },
-        buildSprings, setSprings, springEnergy, nullptr, springWork, {SpringRate}});
+        buildSprings, setSprings, springEnergy, nullptr, springWork, {SpringRate},
+        "springs: stiffer springs stretch less, but an explicit step holds only a stiffness small enough for its "
+        "step rate; raise the stiffness or lower the spring steps per second until the flag flies apart"});
     methods.push_back(ClothMethod{
         "xpbd", "xpbd", "XPBD flag", "distance constraints of a compliance, moved by XPBD with substeps", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
         {
@@ -170,7 +174,9 @@ std::vector<ClothMethod> makeMethods()
                         "xpbd", "passes over the constraints per substep"},
             rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
         },
-        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations}});
+        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations},
+        "compliant constraints: the compliance sets how far they give (0: rigid); with few substeps or iterations "
+        "the cloth is softer than its compliance, and substeps stiffen it more than iterations do"});
     return methods;
 }
 

@@ -98,6 +98,21 @@ const char* FlagProgram::partColour(int part) const
                                            : "#000000";
 }
 
+const char* FlagProgram::partLookFor(int part) const
+{
+    return part >= 0 && part < partCount() ? flagScene->cloths[static_cast<std::size_t>(part)].method->lookFor : "";
+}
+
+bool FlagProgram::settingLive(int setting) const
+{
+    std::size_t method = 0;
+    int row = 0;
+    if (!methodRow(setting, method, row) || !methodList[method].optional || row == 0) {
+        return true;
+    }
+    return settingValue(settingOf(method, 0)) != 0.0;
+}
+
 const ParticleSystem& FlagProgram::partSystem(int part) const
 {
     return *flagScene->cloths[static_cast<std::size_t>(part)].solver;

@@ -42,6 +42,8 @@ public:
     // Within the work budget: refused otherwise, naming the settings that
     // make the work and the budget.
     bool settingsFit(const double* values, std::string* why = nullptr) const override;
+    // An optional method's rows are live only while its switch is on.
+    bool settingLive(int setting) const override;
     // The setting id of a method's row.
     int settingOf(std::size_t method, int row) const { return rowIds[method][static_cast<std::size_t>(row)]; }
     // cells' value: columns * 1000 + rows.
@@ -51,6 +53,7 @@ public:
     const char* partName(int part) const override;
     const char* partLabel(int part) const override;
     const char* partColour(int part) const override;
+    const char* partLookFor(int part) const override;
     const ParticleSystem& partSystem(int part) const override;
     long long partDivergedAt(int part) const override;
     void clockStep(int part = allParts) override;

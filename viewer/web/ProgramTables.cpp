@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include <emscripten/emscripten.h>
-
+#include "PageExports.h"
+#include "ProgramTables.h"
 #include "WebPage.h"
 
-namespace {
-
-void appendString(std::string& out, const char* text)
+void appendJsonString(std::string& out, const char* text)
 {
     out += '"';
     for (const char* p = text; *p; ++p) {
@@ -30,6 +28,8 @@ void appendString(std::string& out, const char* text)
     out += '"';
 }
 
+namespace {
+
 void appendNumber(std::string& out, double value)
 {
     char text[32];
@@ -42,7 +42,7 @@ void appendField(std::string& out, const char* name)
     if (out.back() != '{') {
         out += ',';
     }
-    appendString(out, name);
+    appendJsonString(out, name);
     out += ':';
 }
 
@@ -61,11 +61,9 @@ const char* kindName(SettingInfo::Kind kind)
 
 }  // namespace
 
-extern "C" {
-
 // [{name, label, unit, kind, minimum, maximum, multipleOf, stops: [text...],
 // sliderStep, defaultValue, defaultText, shapesScene, control, part, help}]
-EMSCRIPTEN_KEEPALIVE const char* demo_settings_json()
+const char* demo_settings_json()
 {
     static std::string out;
     const Program& program = shownProgram();
@@ -74,13 +72,13 @@ EMSCRIPTEN_KEEPALIVE const char* demo_settings_json()
         const SettingInfo& s = program.settingTable()[static_cast<std::size_t>(k)];
         out += k == 0 ? "{" : ",{";
         appendField(out, "name");
-        appendString(out, s.name);
+        appendJsonString(out, s.name);
         appendField(out, "label");
-        appendString(out, s.label);
+        appendJsonString(out, s.label);
         appendField(out, "unit");
-        appendString(out, s.unit);
+        appendJsonString(out, s.unit);
         appendField(out, "kind");
-        appendString(out, kindName(s.kind));
+        appendJsonString(out, kindName(s.kind));
         appendField(out, "minimum");
         appendNumber(out, s.minimum);
         appendField(out, "maximum");
@@ -93,7 +91,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_settings_json()
             if (j > 0) {
                 out += ',';
             }
-            appendString(out, s.stops[j]);
+            appendJsonString(out, s.stops[j]);
         }
         out += ']';
         appendField(out, "sliderStep");
@@ -103,24 +101,24 @@ EMSCRIPTEN_KEEPALIVE const char* demo_settings_json()
         char text[runTextSize];
         program.settingText(k, s.defaultValue, text, sizeof text);
         appendField(out, "defaultText");
-        appendString(out, text);
+        appendJsonString(out, text);
         appendField(out, "shapesScene");
         out += s.shapesScene ? "true" : "false";
         appendField(out, "control");
         out += s.control ? "true" : "false";
         appendField(out, "part");
-        appendString(out, s.part);
+        appendJsonString(out, s.part);
         appendField(out, "help");
-        appendString(out, s.help);
+        appendJsonString(out, s.help);
         out += '}';
     }
     out += ']';
     return out.c_str();
 }
 
-// The parts now in the scene: [{name, label, colour, metrics: [{name, unit,
-// label, meaning}]}], in part order.
-EMSCRIPTEN_KEEPALIVE const char* demo_parts_json()
+// The parts now in the scene: [{name, label, colour, lookFor, metrics:
+// [{name, unit, label, meaning}]}], in part order.
+const char* demo_parts_json()
 {
     static std::string out;
     const Program& program = shownProgram();
@@ -128,24 +126,26 @@ EMSCRIPTEN_KEEPALIVE const char* demo_parts_json()
     for (int part = 0; part < program.partCount(); ++part) {
         out += part == 0 ? "{" : ",{";
         appendField(out, "name");
-        appendString(out, program.partName(part));
+        appendJsonString(out, program.partName(part));
         appendField(out, "label");
-        appendString(out, program.partLabel(part));
+        appendJsonString(out, program.partLabel(part));
         appendField(out, "colour");
-        appendString(out, program.partColour(part));
+        appendJsonString(out, program.partColour(part));
+        appendField(out, "lookFor");
+        appendJsonString(out, program.partLookFor(part));
         appendField(out, "metrics");
         out += '[';
         for (int m = 0; m < program.metricCount(part); ++m) {
             const MetricInfo info = program.metricInfo(part, m);
             out += m == 0 ? "{" : ",{";
             appendField(out, "name");
-            appendString(out, info.name);
+            appendJsonString(out, info.name);
             appendField(out, "unit");
-            appendString(out, info.unit);
+            appendJsonString(out, info.unit);
             appendField(out, "label");
-            appendString(out, info.label);
+            appendJsonString(out, info.label);
             appendField(out, "meaning");
-            appendString(out, info.meaning);
+            appendJsonString(out, info.meaning);
             out += '}';
         }
         out += "]}";
@@ -153,5 +153,3 @@ EMSCRIPTEN_KEEPALIVE const char* demo_parts_json()
     out += ']';
     return out.c_str();
 }
-
-}  // extern "C"

@@ -5,10 +5,11 @@
 #include "RunFile.h"
 #include "WebRenderer.h"
 
-// What a page draws of its program. The shared page loop (WebPage.cpp) owns
-// the step clock, the pause state, the orbit camera, the input callbacks and
-// the functions behind window.particleDemo; the program owns the steps, the
-// step count, the camera target and the status line.
+// What a page draws of its program. The shared page (PageParts.h: the frame
+// loop, the input, the run and the exports) owns the step clock, the pause
+// state, the orbit camera, the input callbacks and the functions behind
+// window.particleDemo; the program owns the steps, the step count, the
+// camera target and the status line.
 class PageView {
 public:
     virtual ~PageView() = default;
@@ -20,6 +21,12 @@ public:
     // Whether the structure view also shows the aerodynamic triangles and
     // their forces (the glider's wing; a cloth's triangles would hide it).
     virtual bool showsTriangles() const { return false; }
+
+    // The box the page's camera frames (its middle the target, the
+    // distance at which it fills the canvas), at start and when the
+    // program's parts change; false keeps the desktop's camera, which
+    // follows the program's target.
+    virtual bool frame(const Program&, float[3], float[3]) const { return false; }
 };
 
 // Starts the page: WebGL on the canvas "#view" (which the renderer has
@@ -57,11 +64,6 @@ using RunTerrainLoader = bool (*)(RunTerrain::Kind kind, const char* fileName);
 // file is refused.
 using RunTerrainDigest = bool (*)(const char* fileName, unsigned char digest[32], unsigned long long& size);
 void setRunTerrainLoader(RunTerrainLoader loader, RunTerrainDigest digest);
-
-// Empties the plots' window of measurements and starts it at the current
-// step with the current state's row: after the state jumped to another
-// step (a seek), whose earlier rows the window cannot hold.
-void restartMetricsWindow();
 
 // Calls of malloc (and so of operator new) since the module started.
 unsigned long long heapAllocations();

@@ -8,8 +8,6 @@
 
   var refreshMs = 100;  // at most 10 redraws a second
 
-  function text(pointer) { return UTF8ToString(pointer); }
-
   function download(blob, name) {
     var a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
@@ -49,7 +47,7 @@
       plotsBox.textContent = '';
       // The parts now in the scene, their labels, colours and measurements
       // as the program describes them.
-      var described = JSON.parse(text(Module['_demo_parts_json']()));
+      var described = JSON.parse(calls.demo_parts_json());
       var parts = described.length;
       var byName = {};
       var order = [];
@@ -106,7 +104,7 @@
     // The window's rows into the charts' arrays: NaN, a quantity without a
     // value, becomes a gap.
     function refresh() {
-      var g = Module['_demo_window_generation']();
+      var g = calls.demo_window_generation();
       if (g !== generation) {
         generation = g;
         buildCharts();
@@ -116,11 +114,11 @@
         return;
       }
       shownStep = last;
-      var width = Module['_demo_window_width']();
-      var capacity = Module['_demo_window_capacity']();
-      var first = Module['_demo_window_first']();
-      var base = Module['_demo_window_values']() >> 3;
-      var seconds = Module['_demo_step_seconds']();
+      var width = calls.demo_window_width();
+      var capacity = calls.demo_window_capacity();
+      var first = calls.demo_window_first();
+      var base = calls.demo_window_values() >> 3;
+      var seconds = calls.demo_step_seconds();
       var heap = HEAPF64;
       var n = last - first + 1;
       xs.length = n;
@@ -157,7 +155,7 @@
     // Slow motion: the select's value is k in 1/k of the program's rate.
     var speed = $('speed');
     speed.addEventListener('change', function () {
-      Module['_demo_speed'](Number(speed.value) | 0);
+      calls.demo_speed(Number(speed.value) | 0);
     });
 
     // The structure view and its legend; the scale's colours come from the
@@ -167,10 +165,10 @@
     var legend = $('structure-legend');
     var stops = [];
     for (var k = -4; k <= 4; ++k) {
-      var rgb = Module['_demo_stretch_colour'](k / 4) >> 2;
+      var rgb = calls.demo_stretch_colour(k / 4) >> 2;
       stops.push('rgb(' + [0, 1, 2].map(function (i) { return Math.round(HEAPF32[rgb + i] * 255); }).join(',') + ')');
     }
-    var full = Module['_demo_full_scale_stretch']() * 100;
+    var full = calls.demo_full_scale_stretch() * 100;
     legend.querySelector('.scale').style.background = 'linear-gradient(to right, ' + stops.join(', ') + ')';
     legend.querySelector('.full-compressed').textContent = '−' + full + ' %';
     legend.querySelector('.full-stretched').textContent = '+' + full + ' %';
@@ -179,7 +177,7 @@
       if (forces) {
         forces.disabled = !structure.checked;
       }
-      Module['_demo_structure'](structure.checked ? 1 : 0, forces && forces.checked ? 1 : 0);
+      calls.demo_structure(structure.checked ? 1 : 0, forces && forces.checked ? 1 : 0);
     }
     structure.addEventListener('change', showStructure);
     if (forces) {
@@ -197,7 +195,7 @@
     }
     $('export-csv').addEventListener('click', function () {
       var step = demo.stepCount();
-      var from = Module['_demo_window_first']();
+      var from = calls.demo_window_first();
       download(new Blob([csv()], {type: 'text/csv'}), pageName + '-metrics-' + from + '-' + step + '.csv');
     });
     $('export-png').addEventListener('click', function () {

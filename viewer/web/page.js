@@ -70,23 +70,23 @@
   Module['postRun'] = (Module['postRun'] || []).concat([function () {
     var settings = null;
     var demo = {
-      pause: function () { Module['_demo_pause'](); },
-      resume: function () { Module['_demo_resume'](); },
-      paused: function () { return Module['_demo_paused']() !== 0; },
-      reset: function () { Module['_demo_reset'](); },
-      advance: function (n) { return Module['_demo_advance'](n | 0) !== 0; },
-      stepCount: function () { return Module['_demo_step_count'](); },
+      pause: function () { calls.demo_pause(); },
+      resume: function () { calls.demo_resume(); },
+      paused: function () { return calls.demo_paused() !== 0; },
+      reset: function () { calls.demo_reset(); },
+      advance: function (n) { return calls.demo_advance(n | 0) !== 0; },
+      stepCount: function () { return calls.demo_step_count(); },
       camera: function () {
         return {
-          distance: Module['_demo_camera_distance'](),
-          elevation: Module['_demo_camera_elevation'](),
-          azimuth: Module['_demo_camera_azimuth']()
+          distance: calls.demo_camera_distance(),
+          elevation: calls.demo_camera_elevation(),
+          azimuth: calls.demo_camera_azimuth()
         };
       },
-      trace: function () { return UTF8ToString(Module['_demo_trace']()); },
-      hash: function () { return UTF8ToString(Module['_demo_hash']()); },
+      trace: function () { return calls.demo_trace(); },
+      hash: function () { return calls.demo_hash(); },
       metrics: function (every, from) {
-        return UTF8ToString(Module['_demo_metrics']((every || 1) | 0, (from || 0) | 0));
+        return calls.demo_metrics((every || 1) | 0, (from || 0) | 0);
       },
       // A setting by its name, as if the user had moved its control: the
       // program's settings (settings.js) as the program takes them, the
@@ -113,21 +113,21 @@
         }
         return false;
       },
-      draw: function () { Module['_demo_draw'](); },
+      draw: function () { calls.demo_draw(); },
       // Where the scene's point (x, y, z) lands on the canvas with the
       // current camera: [x, y] in drawing-buffer pixels from the top left.
       project: function (x, y, z) {
-        var at = Module['_demo_project'](x, y, z) >> 3;
+        var at = calls.demo_project(x, y, z) >> 3;
         return [HEAPF64[at], HEAPF64[at + 1]];
       },
       // The time seam: the step clock reads ms from here on instead of the
       // real clock (a negative ms gives the real clock back); runDue() does
       // what an animation frame does before drawing, and says how many
       // clock steps ran.
-      testClock: function (ms) { Module['_demo_test_clock'](Number(ms)); },
-      runDue: function () { return Module['_demo_run_due'](); },
-      frames: function () { return Module['_demo_frames'](); },
-      allocations: function () { return Module['_demo_allocations'](); }
+      testClock: function (ms) { calls.demo_test_clock(Number(ms)); },
+      runDue: function () { return calls.demo_run_due(); },
+      frames: function () { return calls.demo_frames(); },
+      allocations: function () { return calls.demo_allocations(); }
     };
     settings = Module['settingControls'](demo);
     if (Module['extendDemo']) {

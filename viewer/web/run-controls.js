@@ -5,10 +5,6 @@
 // window.particleDemo. Nothing leaves the machine: a link carries the run
 // in its fragment, which browsers do not send.
 (function () {
-  function call(name, type, args) {
-    return Module['ccall'](name, type, args.map(function (a) { return typeof a; }), args);
-  }
-
   function build(box) {
     box.innerHTML =
       '<label for="timeline">Step <output id="run-step">0</output> of <output id="run-end">0</output></label> ' +
@@ -51,7 +47,7 @@
     var shownEnd = -1;
     // Touches the document only when the step or the end changed.
     function showPosition() {
-      var end = Module['_demo_run_end']();
+      var end = calls.demo_run_end();
       var step = demo.stepCount();
       if (step === shownStep && end === shownEnd) {
         return;
@@ -67,23 +63,23 @@
     }
 
     demo.seek = function (step) {
-      Module['_demo_seek'](Math.max(0, Math.floor(Number(step) || 0)));
+      calls.demo_seek(Math.max(0, Math.floor(Number(step) || 0)));
       showPosition();
       showHash();
       settingsChanged();
     };
     demo.stepBack = function () {
-      Module['_demo_step_back']();
+      calls.demo_step_back();
       showPosition();
       showHash();
       settingsChanged();
     };
-    demo.runText = function () { return UTF8ToString(Module['_demo_run_text']()); };
+    demo.runText = function () { return calls.demo_run_text(); };
     demo.runLink = function () {
       return location.href.split('#')[0] + '#run=' + encodeURIComponent(demo.runText());
     };
-    demo.runEnd = function () { return Module['_demo_run_end'](); };
-    demo.checkpointBytes = function () { return Module['_demo_run_checkpoint_bytes'](); };
+    demo.runEnd = function () { return calls.demo_run_end(); };
+    demo.checkpointBytes = function () { return calls.demo_run_checkpoint_bytes(); };
     demo.replaying = function () { return replaying; };
 
     var pause = demo.pause;
@@ -136,7 +132,7 @@
       replays += 1;
       var mine = replays;
       demo.pause();
-      var total = Module['_demo_run_replay'](0);
+      var total = calls.demo_run_replay(0);
       progress.max = Math.max(1, total);
       progress.value = 0;
       progress.hidden = false;
@@ -146,7 +142,7 @@
         if (mine !== replays) {
           return;
         }
-        var left = Module['_demo_run_replay'](40);
+        var left = calls.demo_run_replay(40);
         progress.value = progress.max - left;
         showPosition();
         if (left > 0) {
@@ -158,8 +154,8 @@
     }
     demo.stopReplay = function () {
       if (replaying) {
-        Module['_demo_run_stop']();
-        replayDone('Stopped at step ' + demo.stepCount() + ' of ' + Module['_demo_run_end']() + ', paused.');
+        calls.demo_run_stop();
+        replayDone('Stopped at step ' + demo.stepCount() + ' of ' + calls.demo_run_end() + ', paused.');
       }
     };
     stop.addEventListener('click', demo.stopReplay);
@@ -183,7 +179,7 @@
       if (result === 'replay') {
         replay();
       } else if (result === 'terrain-file') {
-        var wanted = UTF8ToString(Module['_demo_run_wanted_terrain']()).split(' ');
+        var wanted = calls.demo_run_wanted_terrain().split(' ');
         message.textContent = 'The run needs its terrain file (' + wanted[0] + ' bytes).';
       } else {
         message.textContent = result;
@@ -194,10 +190,10 @@
     // and only once their length is known to be within the reader's
     // bound: a longer text is refused by its length alone, with the
     // reader's words. bytes: a Uint8Array, or null for text not copied.
-    var maxBytes = Module['_demo_run_max_bytes']();
+    var maxBytes = calls.demo_run_max_bytes();
     function openBytes(bytes, length) {
       if (!bytes || length > maxBytes) {
-        return opened(UTF8ToString(Module['_demo_run_open'](0, length)));
+        return opened(calls.demo_run_open(0, length));
       }
       var at = Module['_malloc'](Math.max(1, length));
       if (!at) {
@@ -205,7 +201,7 @@
       }
       try {
         HEAPU8.set(bytes, at);
-        return opened(UTF8ToString(Module['_demo_run_open'](at, length)));
+        return opened(calls.demo_run_open(at, length));
       } finally {
         Module['_free'](at);
       }
@@ -238,18 +234,18 @@
       var file = e.target.files[0];
       e.target.value = '';
       if (!file) { return; }
-      var wanted = Number(UTF8ToString(Module['_demo_run_wanted_terrain']()).split(' ')[0]);
+      var wanted = Number(calls.demo_run_wanted_terrain().split(' ')[0]);
       if (file.size !== wanted) {
         // Not the run's file, whatever its bytes: given a name no file
         // has, the module says so without a byte read.
-        opened(call('demo_run_terrain', 'string', ['/uploads/none']), true);
+        opened(calls.demo_run_terrain('/uploads/none'), true);
         return;
       }
       file.arrayBuffer().then(function (bytes) {
         try { FS.mkdir('/uploads'); } catch (err) { /* already there */ }
         var name = '/uploads/run-terrain.jpg';
         FS.writeFile(name, new Uint8Array(bytes));
-        var result = call('demo_run_terrain', 'string', [name]);
+        var result = calls.demo_run_terrain(name);
         FS.unlink(name);
         opened(result, true);
       });

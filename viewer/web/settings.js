@@ -8,22 +8,22 @@
 Module['settingControls'] = function (demo) {
   function $(id) { return document.getElementById(id); }
   var box = $('settings');
-  var table = JSON.parse(UTF8ToString(Module['_demo_settings_json']()));
-  var parts = JSON.parse(UTF8ToString(Module['_demo_parts_json']()));
+  var table = JSON.parse(calls.demo_settings_json());
+  var parts = JSON.parse(calls.demo_parts_json());
   var controls = {};
   // What a value looks like beside its control; a page may decorate it
   // (decorate(name, fn(text) -> shown text)).
   var decorations = {};
 
-  function settingValue(name) { return Module['ccall']('demo_setting_value', 'number', ['string'], [name]); }
+  function settingValue(name) { return calls.demo_setting_value(name); }
   // Moves a setting; a refusal is said under the controls (#setting-message),
   // in the words simbench and the run reader use for it. Whether it was
   // taken.
   var said = $('setting-message');
   function send(name, text) {
-    var taken = Module['ccall']('demo_set', 'number', ['string', 'string'], [name, text]) !== 0;
+    var taken = calls.demo_set(name, text) !== 0;
     if (said) {
-      said.textContent = taken ? '' : 'Not taken: ' + UTF8ToString(Module['_demo_setting_refusal']()) + '.';
+      said.textContent = taken ? '' : 'Not taken: ' + calls.demo_setting_refusal() + '.';
     }
     return taken;
   }

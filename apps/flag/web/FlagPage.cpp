@@ -1,16 +1,20 @@
 // The flag program as a web page: the same program and clock steps, drawn
 // with WebGL 2, with controls for its settings (flag.html, flag-page.js).
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <GLES3/gl3.h>
-#include <emscripten/emscripten.h>
 
 #include "Flag.h"
 #include "FlagExperiments.h"
 #include "FlagGeometry.h"
 #include "FlagProgram.h"
+#include "PageExports.h"
+#include "ProgramTables.h"
 #include "WebPage.h"
 #include "WebRenderer.h"
 
@@ -35,6 +39,26 @@ public:
                 poles.back().buffer.fill(pole.data(), poles.back().count);
             }
         }
+    }
+
+    // Every pole of the scene from the ground to its top, and the room its
+    // flag takes round it: a flag as wide as it is reaches that far from
+    // its pole whichever way the wind takes it.
+    bool frame(const Program&, float lo[3], float hi[3]) const override
+    {
+        const FlagSettings& s = program.settings();
+        lo[0] = lo[1] = lo[2] = INFINITY;
+        hi[0] = hi[1] = hi[2] = -INFINITY;
+        for (const Cloth& cloth : program.scene().cloths) {
+            const double x = cloth.method->poleX;
+            lo[0] = std::min(lo[0], static_cast<float>(x - s.width));
+            hi[0] = std::max(hi[0], static_cast<float>(x + s.width));
+            lo[1] = std::min(lo[1], static_cast<float>(s.poleY - s.width));
+            hi[1] = std::max(hi[1], static_cast<float>(s.poleY + s.width));
+            lo[2] = std::min(lo[2], 0.0f);
+            hi[2] = std::max(hi[2], static_cast<float>(s.poleTopZ));
+        }
+        return lo[0] <= hi[0];
     }
 
     // The desktop's order: the scenery, then the flags in list order, an
@@ -94,10 +118,28 @@ FlagExperiment* experiment = nullptr;
 
 }  // namespace
 
-extern "C" {
+// [{method, name, label, colour}] of every method in the list.
+const char* demo_cloth_methods_json()
+{
+    static std::string out;
+    out = "[";
+    for (const ClothMethod& m : program->methods()) {
+        out += out.size() > 1 ? ",{\"method\":" : "{\"method\":";
+        appendJsonString(out, m.method);
+        out += ",\"name\":";
+        appendJsonString(out, m.name);
+        out += ",\"label\":";
+        appendJsonString(out, m.label);
+        out += ",\"colour\":";
+        appendJsonString(out, m.colour);
+        out += '}';
+    }
+    out += ']';
+    return out.c_str();
+}
 
 // Starts the reduced experiment of that name: 1, or 0 for an unknown name.
-EMSCRIPTEN_KEEPALIVE int demo_experiment_start(const char* name)
+int demo_experiment_start(const char* name)
 {
     if (!FlagExperiment::exists(name)) {
         return 0;
@@ -109,16 +151,15 @@ EMSCRIPTEN_KEEPALIVE int demo_experiment_start(const char* name)
 
 // Runs at most that many clock steps of the experiment: 1 while runs
 // remain.
-EMSCRIPTEN_KEEPALIVE int demo_experiment_advance(int clockSteps)
+int demo_experiment_advance(int clockSteps)
 {
     return experiment && experiment->advance(clockSteps) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE double demo_experiment_progress() { return experiment ? experiment->progress() : 0.0; }
+double demo_experiment_progress() { return experiment ? experiment->progress() : 0.0; }
 
 // The CSV so far, as `simbench experiment NAME --reduced` prints it once done.
-EMSCRIPTEN_KEEPALIVE const char* demo_experiment_csv() { return experiment ? experiment->csv().c_str() : ""; }
-}
+const char* demo_experiment_csv() { return experiment ? experiment->csv().c_str() : ""; }
 
 int main()
 {

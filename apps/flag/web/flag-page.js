@@ -24,7 +24,7 @@ Module['extendDemo'] = function (demo, settings) {
   // The caption counts the flags the scene has now (a switch adds one).
   var counts = ['No', 'One', 'Two', 'Three', 'Four', 'Five', 'Six', 'Seven', 'Eight'];
   function showFlagCount() {
-    var n = Module['_demo_part_count']();
+    var n = calls.demo_part_count();
     $('flag-count').textContent = counts[n] || String(n);
   }
   $('settings').addEventListener('change', showFlagCount);
@@ -46,7 +46,7 @@ function experimentsPanel($) {
   var status = $('experiment-status');
   button.addEventListener('click', function () {
     var name = $('experiment-name').value;
-    if (!Module['ccall']('demo_experiment_start', 'number', ['string'], [name])) { return; }
+    if (!calls.demo_experiment_start(name)) { return; }
     button.disabled = true;
     progress.value = 0;
     status.textContent = 'running ' + name;
@@ -55,12 +55,12 @@ function experimentsPanel($) {
     var slice = 10;  // clock steps per call, adjusted to the time it takes
     function next() {
       var start = performance.now();
-      var more = Module['ccall']('demo_experiment_advance', 'number', ['number'], [slice]);
+      var more = calls.demo_experiment_advance(slice);
       var spent = performance.now() - start;
       if (spent < 10) { slice = Math.min(slice * 2, 1 << 20); } else if (spent > 30 && slice > 1) { slice = Math.floor(slice / 2); }
-      progress.value = Module['ccall']('demo_experiment_progress', 'number', [], []);
+      progress.value = calls.demo_experiment_progress();
       if (more) { setTimeout(next, 0); return; }
-      var csv = Module['ccall']('demo_experiment_csv', 'string', [], []);
+      var csv = calls.demo_experiment_csv();
       $('experiment-csv').textContent = csv;
       plotExperiment($('experiment-plot'), name, csv);
       status.textContent = name + ': done';

@@ -17,6 +17,7 @@
 #include "GliderProgram.h"
 #include "Terrain.h"
 #include "TerrainGeometry.h"
+#include "PageExports.h"
 #include "WebPage.h"
 #include "WebRenderer.h"
 
@@ -142,8 +143,6 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*)
 
 }  // namespace
 
-extern "C" {
-
 // Loads a terrain file from the module's file system, as the program loads
 // "terrain.jpg", and restarts the flight as reset() does. The loader's and
 // libjpeg's messages go to standard error, which the page shows. Returns
@@ -151,7 +150,7 @@ extern "C" {
 // and the generated terrain replaced it (where the program falls back), and
 // "unchanged" when libjpeg could not decode it (where the program would
 // exit): then the terrain and the flight are kept as they were.
-EMSCRIPTEN_KEEPALIVE const char* glider_load_terrain(const char* fileName)
+const char* glider_load_terrain(const char* fileName)
 {
     bool decodeFailed = false;
     Terrain* loaded = loadProgramTerrain(fileName, DecoderErrors::Return, &decodeFailed);
@@ -173,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE const char* glider_load_terrain(const char* fileName)
     return "file";
 }
 
-EMSCRIPTEN_KEEPALIVE const char* glider_terrain_source()
+const char* glider_terrain_source()
 {
     switch (page->terrainSource()) {
     case TerrainSource::Shipped:
@@ -185,8 +184,6 @@ EMSCRIPTEN_KEEPALIVE const char* glider_terrain_source()
     }
     return "generated";
 }
-
-}  // extern "C"
 
 namespace {
 

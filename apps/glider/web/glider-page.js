@@ -20,7 +20,7 @@
       try { FS.mkdir('/uploads'); } catch (e) { /* already there */ }
       FS.chdir('/uploads');
       FS.writeFile(name, new Uint8Array(reader.result));
-      var result = Module['ccall']('glider_load_terrain', 'string', ['string'], [name]);
+      var result = calls.glider_load_terrain(name);
       FS.unlink(name);
       if (result === 'unchanged') {
         Module['onMessage']('The terrain and the flight are unchanged.');
@@ -52,7 +52,7 @@
   // program's key NAME.
   ['up', 'down', 'left', 'right', 'f1'].forEach(function (name) {
     $('key-' + name).addEventListener('click', function () {
-      Module['ccall']('demo_key', 'number', ['string'], [name]);
+      calls.demo_key(name);
     });
   });
 
@@ -71,6 +71,6 @@
   }, 200);
 
   Module['extendDemo'] = function (demo) {
-    demo.terrainSource = function () { return UTF8ToString(Module['_glider_terrain_source']()); };
+    demo.terrainSource = function () { return calls.glider_terrain_source(); };
   };
 })();
