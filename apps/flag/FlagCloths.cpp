@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <utility>
 
 #include "ClothMethod.h"
 #include "Flag.h"
@@ -15,12 +16,15 @@ namespace {
 
 using Kind = SettingInfo::Kind;
 
-// A solver's rate: a whole number of its steps per 0.01 s clock step.
-SettingInfo rateRow(const char* name, const char* label, const char* part, int defaultRate)
+// A solver's rate: a whole number of its steps per 0.01 s clock step. The
+// page's slider picks from `stops`, each within the work budget with the
+// other settings at their defaults.
+SettingInfo rateRow(const char* name, const char* label, const char* part, int defaultRate,
+                    std::vector<const char*> stops)
 {
-    return SettingInfo{name, label, "steps/s", Kind::Number, 100.0, 20000.0, 100.0, {}, 100.0,
-                       static_cast<double>(defaultRate), true, false, part,
-                       "solver steps per simulated second, a whole number per 0.01 s clock step"};
+    return SettingInfo{name, label, "steps/s", Kind::Number, 100.0, 20000.0, 100.0, std::move(stops), 100.0,
+                       static_cast<double>(defaultRate), true, true, part,
+                       "solver steps per simulated second, a whole number per 0.01 s clock step: a new run"};
 }
 
 // Verlet: rigid links held by relaxation passes.
@@ -141,7 +145,8 @@ std::vector<ClothMethod> makeMethods()
     methods.push_back(ClothMethod{
         "links", "verlet", "Verlet flag", "rigid links moved by position Verlet with relaxation passes", "#1f5fbf", "Verlet", 0.0, false, VerletRate,
         {
-            rateRow("verlet-rate", "Verlet steps per second", "links", 100),
+            rateRow("verlet-rate", "Verlet steps per second", "links", 100,
+                    {"100", "200", "300", "500", "1000", "2000", "5000", "10000", "20000"}),
             SettingInfo{"passes", "Verlet relaxation passes", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 55.0, false,
                         true, "links", "relaxation passes per Verlet step: more hold the links closer to their length"},
         },
@@ -151,9 +156,13 @@ std::vector<ClothMethod> makeMethods()
     methods.push_back(ClothMethod{
         "springs", "springs", "spring flag", "damped springs moved by the explicit mass-spring solver", "#d9480f", "spring", 2.0, false, SpringRate,
         {
-            rateRow("spring-rate", "spring steps per second", "springs", 1000),
-            SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, 500.0,
-                        false, true, "springs", "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
+            rateRow("spring-rate", "Spring steps per second", "springs", 1000,
+                    {"100", "200", "300", "500", "1000", "2000", "5000", "10000", "20000"}),
+            SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 20000.0, 0.0,
+                        {"50", "100", "200", "300", "500", "750", "1000", "1500", "2000", "3000", "5000", "10000",
+                         "20000"},
+                        0.0, 500.0, false, true, "springs",
+                        "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
         },
         buildSprings, setSprings, springEnergy, nullptr, springWork, {SpringRate},
         "springs: stiffer springs stretch less, but an explicit step holds only a stiffness small enough for its "
@@ -172,7 +181,7 @@ std::vector<ClothMethod> makeMethods()
                         "xpbd", "substeps per XPBD step, each with its own prediction and constraint solve"},
             SettingInfo{"iterations", "XPBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 11.0, false, true,
                         "xpbd", "passes over the constraints per substep"},
-            rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
+            rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100, {"100", "200", "300", "500", "1000", "2000", "4000"}),
         },
         buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations},
         "compliant constraints: the compliance sets how far they give (0: rigid); with few substeps or iterations "

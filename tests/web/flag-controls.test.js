@@ -6,12 +6,14 @@ const assert = require('node:assert/strict');
 const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
-// Sets a range input as a person does: the value, then the input event.
+// Sets a range input as a person does: the value (a logarithmic slider's
+// position of that literal value), then the input event.
 async function slide(page, id, value)
 {
     await page.evaluate((i, v) => {
         const input = document.getElementById(i);
-        input.value = String(v);
+        const stops = input.getAttribute('data-values');
+        input.value = String(stops ? stops.split(' ').indexOf(String(v)) : v);
         input.dispatchEvent(new Event('input', {bubbles: true}));
     }, id, value);
     return h.text(page, `${id}-value`);
@@ -62,8 +64,12 @@ h.forEachEngine('flag controls', (engine) => {
         await slide(page, 'passes', 3);
         await slide(page, 'stiffness', 200);
         await page.click('#defaults');
-        const shown = await page.evaluate(() => ['wind', 'passes', 'stiffness'].map(
-            (id) => [document.getElementById(id).value, document.getElementById(`${id}-value`).textContent]));
+        const shown = await page.evaluate(() => ['wind', 'passes', 'stiffness'].map((id) => {
+            const input = document.getElementById(id);
+            const stops = input.getAttribute('data-values');
+            return [stops ? stops.split(' ')[Number(input.value)] : input.value,
+                    document.getElementById(`${id}-value`).textContent];
+        }));
         assert.deepEqual(shown.map(([v]) => Number(v)), [1, 55, 500]);
         await h.stepsFromReset(page, 200);
         assert.deepEqual(await h.pageRows(page), native);

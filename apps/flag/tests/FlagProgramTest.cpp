@@ -548,6 +548,46 @@ TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
                    "clock step, more than the budget of 14000000");
 }
 
+// Whatever a person does with one control, the others at their defaults,
+// the work budget takes it: every stop of a logarithmic slider, either end
+// of a linear one, a switch on; an optional part's controls with the part on.
+TEST(FlagProgram, EveryPageControlAloneFitsTheBudgetAtEveryValueItOffers)
+{
+    const FlagProgram reference;
+    for (int id = 0; id < reference.settingCount(); ++id) {
+        const SettingInfo& info = reference.settingTable()[static_cast<std::size_t>(id)];
+        if (!info.control) {
+            continue;
+        }
+        std::vector<std::string> texts;
+        for (const char* stop : info.stops) {
+            texts.push_back(stop);
+        }
+        if (texts.empty()) {
+            char text[32];
+            reference.settingText(id, info.minimum, text, sizeof text);
+            texts.push_back(text);
+            reference.settingText(id, info.maximum, text, sizeof text);
+            texts.push_back(text);
+        }
+        for (const std::string& text : texts) {
+            FlagProgram program;
+            std::vector<ProgramInput> inputs;
+            // The switch of the optional part the setting belongs to.
+            for (int other = 0; other < program.settingCount(); ++other) {
+                const SettingInfo& o = program.settingTable()[static_cast<std::size_t>(other)];
+                if (other != id && o.kind == SettingInfo::Kind::Switch && std::string(o.part) == info.part &&
+                    info.part[0] != '\0') {
+                    inputs.push_back(setting(program, o.name, "1"));
+                }
+            }
+            inputs.push_back(setting(program, info.name, text.c_str()));
+            std::string why;
+            EXPECT_TRUE(program.applySettings(inputs, &why)) << info.name << "=" << text << ": " << why;
+        }
+    }
+}
+
 TEST(FlagProgram, AnInputOverTheBudgetIsRefusedAndSettingsTogetherMayFitWhereOneAtATimeWouldNot)
 {
     FlagProgram program;
