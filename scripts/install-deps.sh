@@ -11,13 +11,15 @@
 #             sanitizers, Clang)
 #   aarch64   cross compiler and emulator for the Arm64 suite
 #   wasm      WebAssembly compiler and node for the WebAssembly suite, and
-#             the pages' chart library (that build builds the pages too)
+#             the pages' chart library and Markdown converter (that build
+#             builds the pages too)
 #   web       what building the web pages needs, and nothing for testing
 #             them: WebAssembly compiler, node, python3 (make serve-web),
 #             the Debian source of libjpeg-turbo that their build compiles,
 #             fetched into build-wasm so that the build needs no network,
-#             and the pages' chart library (viewer/web, pinned by its lock
-#             file; npm where no npm command exists)
+#             and the pages' chart library and Markdown converter
+#             (viewer/web, pinned by its lock file; npm where no npm
+#             command exists)
 #   test-web  the browser suite: its three engines, Chromium, Firefox ESR
 #             and WebKitGTK (its WebDriver and MiniBrowser; about 0.6 GB
 #             more than the pages need), npm (where no npm command exists)
