@@ -56,7 +56,8 @@ h.forEachEngine('camera input', (engine) => {
     before(async () => {
         browser = await h.launchBrowser(engine);
         page = await h.openPage(browser, 'flag.html', {size: '400x400'});
-        await page.evaluate(() => window.particleDemo.pause());
+        // The desktop program's camera, which the drags are checked against.
+        await page.evaluate(() => { window.particleDemo.pause(); window.particleDemo.desktopCamera(); });
         centre = await page.evaluate(() => {
             const box = document.getElementById('view').getBoundingClientRect();
             return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];

@@ -70,7 +70,8 @@ h.forEachEngine('pictures agree with the desktop', (engine) => {
                     const tag = ratio === 1 ? engine : `${engine}-ratio-${ratio}`;
 
                     const page = await h.openPage(browser, s.page, {size: css});
-                    await page.evaluate(() => window.particleDemo.pause());
+                    // The desktop program's camera, not the page's framing.
+                    await page.evaluate(() => { window.particleDemo.pause(); window.particleDemo.desktopCamera(); });
                     await h.stepsFromReset(page, s.steps);
                     const result = await page.evaluate(async (desktopUrl, maskRows, threshold) => {
                         window.particleDemo.draw();

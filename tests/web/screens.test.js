@@ -33,7 +33,9 @@ function layout()
         scrollWidth: root.scrollWidth,
         canvas: {left: box.left, right: box.right, width: box.width, height: box.height,
                  pixels: [canvas.width, canvas.height]},
-        controls: [...document.querySelectorAll('button, input, select, a')].map(rect),
+        // Those shown: a hidden one (Stop while no run replays) has no box.
+        controls: [...document.querySelectorAll('button, input, select, a')].filter((e) => e.getClientRects().length > 0)
+            .map(rect),
     };
 }
 

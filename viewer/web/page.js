@@ -7,13 +7,20 @@
   var fixed = /[?&]size=(\d+)x(\d+)/.exec(window.location.search);
 
   // The drawing buffer follows the canvas's CSS size in device pixels.
-  // ?size=WxH fixes that size; otherwise the program's window size, shrunk
-  // to fit a narrow screen.
+  // ?size=WxH fixes that size. Otherwise, on a screen 1200 px wide or more
+  // (where the plots stand beside it, lab.css) the canvas fills its column
+  // and the window's height less the run's controls under it; narrower,
+  // the program's window size, shrunk to fit a narrow screen.
+  var stage = document.getElementById('stage');
   function fit() {
     var width, height;
+    var wide = window.innerWidth >= 1200 && stage;
     if (fixed) {
       width = Number(fixed[1]);
       height = Number(fixed[2]);
+    } else if (wide) {
+      width = Math.max(1, stage.clientWidth);
+      height = Math.max(200, Math.min(Math.round(width * natural[1] / natural[0]), window.innerHeight - 150));
     } else {
       var room = document.documentElement.clientWidth - 16;
       width = Math.max(1, Math.min(natural[0], room));
@@ -83,6 +90,9 @@
           azimuth: calls.demo_camera_azimuth()
         };
       },
+      // The desktop program's starting camera in place of the page's
+      // framing of its scene (which a drag or zoom also leaves).
+      desktopCamera: function () { calls.demo_desktop_camera(); },
       trace: function () { return calls.demo_trace(); },
       hash: function () { return calls.demo_hash(); },
       metrics: function (every, from) {

@@ -1,23 +1,46 @@
-// The run's controls, shared by both pages, in <div id="run-controls">: the
-// timeline, one step back, the run hash, the run as a link or a file, and
+// The run's controls, shared by both pages, in <div id="run-controls"> next
+// to the canvas: Pause/Resume, One step, Step back and the speed, the
+// timeline in seconds, the run hash; then the run as a link or a file, and
 // opening one (from the link's #run= fragment at load, or a file). Adds
 // seek(step), stepBack(), runLink(), runText() and openRun(text) to
 // window.particleDemo. Nothing leaves the machine: a link carries the run
 // in its fragment, which browsers do not send.
 (function () {
+  // The speeds: k in 1/k of the program's rate.
+  var speeds = [[1, '1'], [2, '½'], [4, '¼'], [8, '⅛'], [16, '1/16']];
+
+  // What 1/k of the program's speed is against real time: the desktop
+  // program runs r simulated seconds a real second.
+  function speedText(k, r) {
+    var ratio = r / k;
+    var against = ratio === 1 ? 'real time' : (ratio < 1 ? Math.round(ratio * 1000) / 10 + ' % of real time'
+                                                         : Math.round(ratio * 100) / 100 + '× real time');
+    var name = speeds.filter(function (s) { return s[0] === k; })[0][1];
+    return k === 1 ? '1, the desktop program\'s (' + against + ')' : name + ' (' + against + ')';
+  }
+
   function build(box) {
+    var r = calls.demo_steps_per_second() * calls.demo_step_seconds();
     box.innerHTML =
-      '<label for="timeline">Step <output id="run-step">0</output> of <output id="run-end">0</output></label> ' +
+      '<div class="run-bar" role="group" aria-label="Simulation">' +
+      '<button id="pause" type="button">Pause</button> ' +
+      '<button id="step" type="button" title="Pause, then one clock step">One step</button> ' +
+      '<button id="step-back" type="button" title="Pause, then one clock step back">Step back</button> ' +
+      '<label for="speed">Speed</label> <select id="speed">' + speeds.map(function (s) {
+        return '<option value="' + s[0] + '"' + (s[0] === 1 ? ' selected' : '') + '>' + speedText(s[0], r) + '</option>';
+      }).join('') + '</select></div>' +
+      '<div class="run-bar"><label for="timeline">t = <output id="run-time">0.00</output> s of ' +
+      '<output id="run-end-time">0.00</output> s <span class="steps">(step <output id="run-step">0</output> of ' +
+      '<output id="run-end">0</output>)</span></label> ' +
       '<input id="timeline" type="range" min="0" max="0" step="1" value="0"> ' +
-      '<button id="step-back" type="button" title="One clock step back">Step back</button> ' +
-      '<span>Run hash <code id="run-hash"></code></span><br>' +
-      '<button id="run-link" type="button">Copy run link</button> ' +
+      '<span>Run hash <code id="run-hash"></code></span></div>' +
+      '<div class="run-bar"><button id="run-link" type="button">Copy run link</button> ' +
       '<button id="save-run" type="button">Save run</button> ' +
       '<label>Open run <input id="open-run" type="file" accept=".txt,text/plain"></label> ' +
       '<span id="run-terrain-ask" hidden></span> ' +
       '<progress id="run-progress" max="1" value="0" hidden></progress> ' +
       '<button id="run-stop" type="button" hidden>Stop</button> ' +
-      '<span id="run-message" role="status"></span>';
+      '<span id="run-message" role="status"></span></div>';
   }
 
   // After the page's own additions to particleDemo, before the page
@@ -38,28 +61,55 @@
     var progress = $('run-progress');
     var dragging = false;
     var replaying = false;
+    var seconds = calls.demo_step_seconds();
+    function time(step) { return (step * seconds).toFixed(2); }
+
+    // Pause and resume: the button says what a click does.
+    var pauseButton = $('pause');
+    function showPaused() { pauseButton.textContent = demo.paused() ? 'Resume' : 'Pause'; }
+    var pauseDemo = demo.pause;
+    var resumeDemo = demo.resume;
+    demo.pause = function () { pauseDemo(); showPaused(); showHash(); };
+    demo.resume = function () { resumeDemo(); showPaused(); };
+    pauseButton.addEventListener('click', function () {
+      if (demo.paused()) { demo.resume(); } else { demo.pause(); }
+    });
+    $('step').addEventListener('click', function () {
+      if (!demo.paused()) { demo.pause(); }
+      demo.advance(1);
+    });
+    $('speed').addEventListener('change', function () {
+      calls.demo_speed(Number($('speed').value) | 0);
+    });
 
     function showHash() { $('run-hash').textContent = demo.hash(); }
     // The controls of the page's settings show what the step sought has
     // in force.
     function settingsChanged() { document.dispatchEvent(new CustomEvent('runsettings')); }
-    var shownStep = -1;
-    var shownEnd = -1;
-    // Touches the document only when the step or the end changed.
+    var shown = '';
+    // Touches the document only when the step, the end or the run changed;
+    // paused, the hash follows at once (a step, a reset, a setting).
     function showPosition() {
       var end = calls.demo_run_end();
       var step = demo.stepCount();
-      if (step === shownStep && end === shownEnd) {
+      var now = step + ' ' + end + ' ' + calls.demo_window_generation() + ' ' + demo.paused();
+      if (now === shown) {
         return;
       }
+      shown = now;
       if (!dragging) {
         timeline.max = String(end);
         timeline.value = String(step);
       }
+      timeline.setAttribute('aria-valuetext', 't = ' + time(step) + ' s, step ' + step);
+      $('run-time').textContent = time(step);
+      $('run-end-time').textContent = time(end);
       $('run-step').textContent = String(step);
       $('run-end').textContent = String(end);
-      shownStep = step;
-      shownEnd = end;
+      showPaused();
+      if (demo.paused()) {
+        showHash();
+      }
     }
 
     demo.seek = function (step) {
@@ -81,9 +131,6 @@
     demo.runEnd = function () { return calls.demo_run_end(); };
     demo.checkpointBytes = function () { return calls.demo_run_checkpoint_bytes(); };
     demo.replaying = function () { return replaying; };
-
-    var pause = demo.pause;
-    demo.pause = function () { pause(); showHash(); };
 
     timeline.addEventListener('pointerdown', function () { dragging = true; });
     window.addEventListener('pointerup', function () { dragging = false; });

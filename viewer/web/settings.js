@@ -25,8 +25,17 @@ Module['settingControls'] = function (demo) {
     if (said) {
       said.textContent = taken ? '' : 'Not taken: ' + calls.demo_setting_refusal() + '.';
     }
+    if (taken) {
+      document.dispatchEvent(new CustomEvent('settingtaken', {detail: name}));
+      // One that built the scene anew may have added or taken away a part,
+      // whose controls come alive or go off with it.
+      if (controls[name] && controls[name].info.shapesScene) {
+        syncAll();
+      }
+    }
     return taken;
   }
+  function syncAll() { Object.keys(controls).forEach(function (n) { controls[n].sync(); }); }
 
   // The decimals a linear slider's step shows: 0.05 -> 2, 10 -> 0.
   function decimalsOf(step) {
@@ -134,11 +143,25 @@ Module['settingControls'] = function (demo) {
         var exact = s.stops.length === 0 || Number(c.text()) === value;
         c.show(exact ? undefined : String(value));
       };
-      input.addEventListener('input', function () {
+      // A setting that builds the scene anew (a new run) goes when the
+      // slider is let go; the others as it moves.
+      input.addEventListener(s.shapesScene ? 'change' : 'input', function () {
         send(s.name, c.text());
         c.sync();
       });
+      if (s.shapesScene) {
+        input.addEventListener('input', function () { c.show(); });
+      }
     }
+    // An optional part's controls act only while the part is there: off
+    // with it, so that nothing moves unseen or goes into the run.
+    var sync = c.sync;
+    c.sync = function () {
+      sync();
+      var live = calls.demo_setting_live(s.name) !== 0;
+      input.disabled = !live;
+      label.className = live ? '' : 'off';
+    };
     c.sync();
   });
 
@@ -150,6 +173,9 @@ Module['settingControls'] = function (demo) {
     set: function (name, value) {
       var c = controls[name];
       var text = String(value);
+      if (c && c.input.disabled) {
+        return false;
+      }
       if (c && c.info.kind === 'switch') {
         if (text === 'true') { text = '1'; } else if (text === 'false') { text = '0'; }
         if (text !== '0' && text !== '1') { return false; }
@@ -162,7 +188,7 @@ Module['settingControls'] = function (demo) {
     },
     has: function (name) { return !!controls[name]; },
     // Every control at the value in force (after a seek or an opened run).
-    syncAll: function () { Object.keys(controls).forEach(function (n) { controls[n].sync(); }); },
+    syncAll: syncAll,
     // Every setting with a control back at its default: the others first,
     // then those that shape the scene (each starts a new run).
     defaults: function () {

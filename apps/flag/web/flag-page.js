@@ -1,23 +1,10 @@
-// The flag page's controls: pause, one step, reset and "defaults"; the
-// setting controls themselves are built from the program's table
-// (settings.js). A slider acts on the running scene at once; a switch or a
-// rate builds the scene anew, a new run at step 0.
+// The flag page's controls: reset and "defaults" (pause, one step, step
+// back and the speed are the run's, run-controls.js); the setting controls
+// themselves are built from the program's table (settings.js). A slider
+// acts on the running scene at once; a switch or a rate builds the scene
+// anew, a new run at step 0.
 Module['extendDemo'] = function (demo, settings) {
   function $(id) { return document.getElementById(id); }
-  var pause = $('pause');
-  function showPaused() { pause.textContent = demo.paused() ? 'Resume' : 'Pause'; }
-  var pauseDemo = demo.pause;
-  var resumeDemo = demo.resume;
-  demo.pause = function () { pauseDemo(); showPaused(); };
-  demo.resume = function () { resumeDemo(); showPaused(); };
-
-  pause.addEventListener('click', function () {
-    if (demo.paused()) { demo.resume(); } else { demo.pause(); }
-  });
-  $('step').addEventListener('click', function () {
-    if (!demo.paused()) { demo.pause(); }
-    demo.advance(1);
-  });
   $('reset').addEventListener('click', function () { demo.reset(); });
 
   settings.decorate('compliance', function (text) { return text === '0' ? '0 (rigid)' : text; });
@@ -34,16 +21,19 @@ Module['extendDemo'] = function (demo, settings) {
   // controls show them, without moving anything.
   document.addEventListener('runsettings', function () { settings.syncAll(); });
   $('defaults').addEventListener('click', function () { settings.defaults(); });
-  showPaused();
   experimentsPanel($);
 };
 
 // The Experiments panel: runs a reduced experiment in slices of about 20 ms
-// between the page's frames, shows its progress, then plots its CSV.
+// between the page's frames, shows its progress, then plots its CSV beside
+// a table of it.
 function experimentsPanel($) {
   var button = $('experiment-run');
   var progress = $('experiment-progress');
   var status = $('experiment-status');
+  // Each method's colour, as its flag's plots have it.
+  var colours = {};
+  JSON.parse(calls.demo_cloth_methods_json()).forEach(function (m) { colours[m.method] = m.colour; });
   button.addEventListener('click', function () {
     var name = $('experiment-name').value;
     if (!calls.demo_experiment_start(name)) { return; }
@@ -52,6 +42,7 @@ function experimentsPanel($) {
     status.textContent = 'running ' + name;
     $('experiment-csv').textContent = '';
     $('experiment-plot').textContent = '';
+    $('experiment-table').textContent = '';
     var slice = 10;  // clock steps per call, adjusted to the time it takes
     function next() {
       var start = performance.now();
@@ -62,7 +53,7 @@ function experimentsPanel($) {
       if (more) { setTimeout(next, 0); return; }
       var csv = calls.demo_experiment_csv();
       $('experiment-csv').textContent = csv;
-      plotExperiment($('experiment-plot'), name, csv);
+      showExperiment($('experiment-plot'), $('experiment-table'), name, csv, colours);
       status.textContent = name + ': done';
       button.disabled = false;
     }
@@ -70,65 +61,173 @@ function experimentsPanel($) {
   });
 }
 
-// One line per method (and compliance) of what each experiment is about,
-// on logarithmic axes, drawn by the pages' chart library.
-function plotExperiment(box, name, csv) {
-  var rows = csv.trim().split('\n').slice(1).map(function (line) { return line.split(','); });
-  var num = function (r, k) { return r[k] === '' ? NaN : Number(r[k]); };
-  var particles = function (r) { var c = r[6].split('x'); return (Number(c[0]) + 1) * (Number(c[1]) + 1); };
+// Ticks on a logarithmic axis within [min, max]: 1, 2 and 5 times powers of
+// ten, or the ends where fewer than two fall inside.
+function logTicks(min, max) {
+  var ticks = [];
+  for (var p = Math.floor(Math.log10(min)); p <= Math.ceil(Math.log10(max)); ++p) {
+    [1, 2, 5].forEach(function (m) {
+      var v = Number((m * Math.pow(10, p)).toPrecision(1));
+      if (v >= min && v <= max) { ticks.push(v); }
+    });
+  }
+  return ticks.length >= 2 ? ticks : [Number(min.toPrecision(2)), Number(max.toPrecision(2))];
+}
+
+function significant(v) { return String(Number(v.toPrecision(3))); }
+
+// What each experiment plots: x and y from a row (columns by name), their
+// labels and units, and the columns whose values split a method's rows into
+// series. One line per series, in its method's colour, on logarithmic
+// axes that span the data; a table of the same points with units beside.
+function showExperiment(plotBox, tableBox, name, csv, colours) {
+  var lines = csv.trim().split('\n');
+  var header = lines[0].split(',');
+  var rows = lines.slice(1).map(function (line) { return line.split(','); });
+  function col(r, c) { var k = header.indexOf(c); return k < 0 || r[k] === '' ? NaN : Number(r[k]); }
+  function field(r, c) { var k = header.indexOf(c); return k < 0 ? '' : r[k]; }
+  var particles = function (r) { var c = field(r, 'cells').split('x'); return (Number(c[0]) + 1) * (Number(c[1]) + 1); };
+  var stretchAvg = function (r) { return col(r, 'stretch_max_avg'); };
   var how = {
-    'iterations': { x: function (r) { return num(r, 3); }, y: function (r) { return num(r, 12); },
-                    xLabel: 'passes or iterations per step', yLabel: 'largest stretch (last second)' },
-    'step-rate': { x: function (r) { return num(r, 4); }, y: function (r) { return num(r, 12); },
-                   xLabel: 'steps per second', yLabel: 'largest stretch (last second)' },
-    'small-steps': { x: function (r) { return r[0] === 'verlet' ? num(r, 4) / 100 : num(r, 2); },
-                     y: function (r) { return num(r, 14); },
-                     xLabel: 'substeps per 0.01 s (of 55 solves)', yLabel: 'pole corner stretch' },
-    'stiffness-limit': { x: function (r) { return num(r, 4); },
-                         y: function (r) { return r[8] === '1' ? num(r, 5) : NaN; }, largest: true,
-                         xLabel: 'steps per second', yLabel: 'largest bounded stiffness, N/m' },
-    'resolution': { x: particles, y: function (r) { return num(r, 12); },
-                    xLabel: 'particles', yLabel: 'largest stretch (last second)' }
+    'iterations': {x: function (r) { return col(r, 'iterations'); }, y: stretchAvg, split: ['compliance', 'order'],
+                   xLabel: 'passes or iterations per step', xUnit: '',
+                   yLabel: 'largest stretch, mean over the last second', yUnit: ''},
+    'step-rate': {x: function (r) { return col(r, 'rate'); }, y: stretchAvg, split: ['compliance', 'order'],
+                  xLabel: 'steps per second', xUnit: 'steps/s',
+                  yLabel: 'largest stretch, mean over the last second', yUnit: ''},
+    'small-steps': {x: function (r) { var s = col(r, 'substeps'); return s === s ? s : col(r, 'rate') / 100; },
+                    y: function (r) { return col(r, 'corner_stretch_peak'); }, split: ['compliance', 'order'],
+                    xLabel: 'substeps (or steps) per 0.01 s, of 55 solves', xUnit: '',
+                    yLabel: 'largest stretch at the pole corner', yUnit: ''},
+    'stiffness-limit': {x: function (r) { return col(r, 'rate'); },
+                        y: function (r) { return field(r, 'bounded') === '1' ? col(r, 'stiffness') : NaN; },
+                        tried: function (r) { return col(r, 'stiffness'); }, split: ['order'],
+                        xLabel: 'steps per second', xUnit: 'steps/s',
+                        yLabel: 'largest stiffness that stayed bounded', yUnit: 'N/m'},
+    'resolution': {x: particles, y: stretchAvg, split: ['order'], xLabel: 'particles', xUnit: '',
+                   yLabel: 'largest stretch, mean over the last second', yUnit: ''}
   }[name];
-  var series = {};
+  if (!how) { return; }
+  // Series: a method, with the values of its splitting columns where its
+  // rows differ in them.
+  var varies = {};
   rows.forEach(function (r) {
-    var key = r[0] + (r[0] === 'xpbd' && name !== 'stiffness-limit' && name !== 'resolution' ? ' alpha=' + r[1] : '');
-    var x = how.x(r);
-    var y = how.y(r);
-    if (!(x > 0) || !(y > 0)) { return; }
-    var points = series[key] || (series[key] = []);
-    var same = points.filter(function (p) { return p[0] === x; })[0];
-    if (how.largest && same) { same[1] = Math.max(same[1], y); } else { points.push([x, y]); }
+    how.split.forEach(function (c) {
+      var key = r[0] + ' ' + c;
+      var v = field(r, c);
+      if (!(key in varies)) { varies[key] = v; } else if (varies[key] !== v) { varies[key] = null; }
+    });
   });
-  var keys = Object.keys(series);
+  var series = {};
+  var order = [];
+  rows.forEach(function (r) {
+    var key = r[0] + how.split.filter(function (c) { return varies[r[0] + ' ' + c] === null; })
+      .map(function (c) { return ' ' + (c === 'compliance' ? 'α' : c) + '=' + field(r, c); }).join('');
+    var s = series[key] || (series[key] = {method: r[0], points: {}, tried: {}});
+    if (order.indexOf(key) < 0) { order.push(key); }
+    var x = how.x(r);
+    if (!(x > 0)) { return; }
+    if (how.tried) { s.tried[x] = Math.max(s.tried[x] || 0, how.tried(r)); }
+    var y = how.y(r);
+    if (!(y > 0)) { return; }
+    // Several rows at one x (the stiffness limit): the largest.
+    s.points[x] = Math.max(s.points[x] || 0, y);
+  });
+  var keys = order.filter(function (k) { return Object.keys(series[k].points).length > 0; });
   if (keys.length === 0) { return; }
-  // uPlot takes the series on one x axis: every x any series has, a gap
-  // (null) where a series has no point, joined across gaps.
   var xs = [];
-  keys.forEach(function (k) { series[k].forEach(function (p) { if (xs.indexOf(p[0]) < 0) { xs.push(p[0]); } }); });
+  keys.forEach(function (k) {
+    Object.keys(series[k].points).forEach(function (x) { if (xs.indexOf(Number(x)) < 0) { xs.push(Number(x)); } });
+  });
   xs.sort(function (a, b) { return a - b; });
+  var ys = [];
   var data = [xs].concat(keys.map(function (k) {
     return xs.map(function (x) {
-      var p = series[k].filter(function (q) { return q[0] === x; })[0];
-      return p ? p[1] : null;
+      var y = series[k].points[x];
+      if (y !== undefined) { ys.push(y); }
+      return y === undefined ? null : y;
     });
   }));
-  var colours = ['#1b9e77', '#d95f02', '#7570b3', '#e7298a'];
+  // A stiffness bounded at the largest value the reduced grid tried is
+  // only that: the grid's top, not a limit.
+  function atTop(k, x) { var s = series[k]; return how.tried && s.points[x] !== undefined && s.points[x] >= s.tried[x]; }
+  var yMin = Math.min.apply(null, ys);
+  var yMax = Math.max.apply(null, ys);
+  var dashes = [[], [6, 4], [2, 3], [8, 3, 2, 3]];
+  var used = {};
   var opts = {
     title: name,
-    width: Math.min(560, Math.max(280, box.clientWidth || 560)),
+    width: Math.min(560, Math.max(280, plotBox.parentNode.clientWidth - 8 || 560)),
     height: 260,
-    scales: { x: { time: false, distr: 3 }, y: { distr: 3 } },
-    cursor: { drag: { x: false, y: false } },
-    legend: { live: false },
-    axes: [{ label: how.xLabel, size: 40 }, { label: how.yLabel, size: 70 }],
-    series: [{ label: how.xLabel }].concat(keys.map(function (key, k) {
-      return { label: key, stroke: colours[k % colours.length], width: 2, spanGaps: true,
-               points: { show: true, size: 6, fill: colours[k % colours.length] } };
-    }))
+    scales: {x: {time: false, distr: 3, range: function () { return [xs[0] / 1.2, xs[xs.length - 1] * 1.2]; }},
+             y: {distr: 3, range: function () { return [yMin / 1.3, yMax * 1.3]; }}},
+    cursor: {drag: {x: false, y: false}},
+    legend: {live: true},
+    axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xs; }},
+           {label: how.yLabel + (how.yUnit ? ' (' + how.yUnit + ')' : ''), size: 70,
+            splits: function () { return logTicks(yMin, yMax); }}],
+    series: [{label: how.xLabel}].concat(keys.map(function (key) {
+      var method = series[key].method;
+      var colour = colours[method] || '#444';
+      used[method] = (used[method] || 0) + 1;
+      return {label: key, stroke: colour, width: 2, spanGaps: true, dash: dashes[(used[method] - 1) % dashes.length],
+              points: {show: true, size: 6, fill: colour}};
+    })),
+    plugins: [{hooks: {draw: [function (u) {
+      // ▲ over each point that is the largest value tried.
+      var ctx = u.ctx;
+      var ratio = window.devicePixelRatio || 1;
+      keys.forEach(function (k, s) {
+        xs.forEach(function (x) {
+          if (!atTop(k, x)) { return; }
+          var px = u.valToPos(x, 'x', true);
+          var py = u.valToPos(series[k].points[x], 'y', true) - 6 * ratio;
+          ctx.fillStyle = opts.series[s + 1].stroke;
+          ctx.beginPath();
+          ctx.moveTo(px - 5 * ratio, py);
+          ctx.lineTo(px + 5 * ratio, py);
+          ctx.lineTo(px, py - 8 * ratio);
+          ctx.fill();
+        });
+      });
+    }]}}]
   };
-  box.setAttribute('role', 'img');
-  box.setAttribute('aria-label', name + ': ' + how.yLabel + ' against ' + how.xLabel);
-  box.setAttribute('data-series', String(keys.length));
-  new uPlot(opts, data, box);
+  plotBox.setAttribute('role', 'img');
+  plotBox.setAttribute('aria-label', name + ': ' + how.yLabel + ' against ' + how.xLabel + '; the table beside it has the values');
+  plotBox.setAttribute('data-series', String(keys.length));
+  new uPlot(opts, data, plotBox);
+
+  var table = document.createElement('table');
+  var anyTop = false;
+  var head = '<caption>' + name + ': ' + how.yLabel + (how.yUnit ? ', ' + how.yUnit : '') + '</caption><tr><th scope="col">' +
+    how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : '') + '</th>';
+  table.innerHTML = head + keys.map(function (k) { return '<th scope="col"></th>'; }).join('') + '</tr>';
+  var ths = table.querySelectorAll('th');
+  keys.forEach(function (k, s) { ths[s + 1].textContent = k; });
+  xs.forEach(function (x) {
+    var tr = table.insertRow();
+    var th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = significant(x);
+    tr.appendChild(th);
+    keys.forEach(function (k) {
+      var y = series[k].points[x];
+      var cell = tr.insertCell();
+      if (y === undefined) {
+        cell.textContent = how.tried && series[k].tried[x] ? 'none bounded' : '';
+      } else {
+        cell.textContent = significant(y) + (how.yUnit ? ' ' + how.yUnit : '') + (atTop(k, x) ? ' ▲' : '');
+        anyTop = anyTop || atTop(k, x);
+      }
+    });
+  });
+  tableBox.textContent = '';
+  tableBox.appendChild(table);
+  if (anyTop) {
+    var note = document.createElement('p');
+    note.className = 'caption';
+    note.textContent = '▲ bounded at the largest value tried: the reduced grid goes no higher, so this is where ' +
+                       'the search stopped, not a limit.';
+    tableBox.appendChild(note);
+  }
 }
