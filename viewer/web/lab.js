@@ -40,6 +40,7 @@
     var parts = [];       // the parts as the program describes them
     var xs = [];
     var series = [];      // one array per window column
+    var columnPart = [];  // per window column, the index of its part
     var generation = -1;
     var shownStep = -1;
     var lastRefresh = -Infinity;
@@ -59,7 +60,7 @@
     function chartWidth() {
       var room = plotsBox.clientWidth || 400;
       // Two columns where there is room for two readable charts.
-      return room >= 560 ? Math.floor((room - 12) / 2) : Math.max(260, Math.min(400, room));
+      return room >= 640 ? Math.floor((room - 12) / 2) : Math.max(260, Math.min(560, room));
     }
 
     // Setting marks, divergence marks and the previous run, drawn over a
@@ -153,6 +154,7 @@
       charts.forEach(function (c) { c.chart.destroy(); });
       charts = [];
       series = [];
+      columnPart = [];
       plotsBox.textContent = '';
       // The parts now in the scene, their labels, colours and measurements
       // as the program describes them.
@@ -184,6 +186,7 @@
           byName[name].colours.push(part.colour);
           byName[name].columns.push(column);
           series.push([]);
+          columnPart.push(p);
           column += 1;
         });
       });
@@ -289,8 +292,14 @@
       var heap = HEAPF64;
       var n = last - first + 1;
       xs.length = n;
+      // A part that diverged stands still at its last bounded state: its
+      // measurements of that state after the clock step it diverged in are
+      // no measurements of a flag, and are left out (a gap).
+      var until = [];
       for (var c = 0; c < width; ++c) {
         series[c].length = n;
+        var at = calls.demo_part_diverged_at(columnPart[c]);
+        until[c] = at >= 0 ? at : Infinity;
       }
       for (var k = 0; k < n; ++k) {
         var s = first + k;
@@ -298,7 +307,7 @@
         var row = base + (s % capacity) * width;
         for (c = 0; c < width; ++c) {
           var v = heap[row + c];
-          series[c][k] = v === v ? v : null;
+          series[c][k] = v === v && s < until[c] ? v : null;
         }
       }
       charts.forEach(function (c) { c.chart.setData(c.data); });

@@ -74,6 +74,12 @@
     pauseButton.addEventListener('click', function () {
       if (demo.paused()) { demo.resume(); } else { demo.pause(); }
     });
+    // What changes the step or the run shows at once, not a frame later.
+    var advance = demo.advance;
+    var reset = demo.reset;
+    demo.advance = function (n) { var more = advance(n); showPosition(); return more; };
+    demo.reset = function () { reset(); showPosition(); };
+    document.addEventListener('settingtaken', function () { showPosition(); });
     $('step').addEventListener('click', function () {
       if (!demo.paused()) { demo.pause(); }
       demo.advance(1);

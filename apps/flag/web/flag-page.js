@@ -74,7 +74,8 @@ function logTicks(min, max) {
   return ticks.length >= 2 ? ticks : [Number(min.toPrecision(2)), Number(max.toPrecision(2))];
 }
 
-function significant(v) { return String(Number(v.toPrecision(3))); }
+// Three significant digits; a tick the chart library leaves out is null.
+function significant(v) { return v == null ? '' : String(Number(v.toPrecision(3))); }
 
 // What each experiment plots: x and y from a row (columns by name), their
 // labels and units, and the columns whose values split a method's rows into
@@ -163,9 +164,13 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
              y: {distr: 3, range: function () { return [yMin / 1.3, yMax * 1.3]; }}},
     cursor: {drag: {x: false, y: false}},
     legend: {live: true},
-    axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xs; }},
+    // Every tick labelled: on a logarithmic axis the chart library labels
+    // only some of the ticks it is given.
+    axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xs; },
+            values: function (u, ticks) { return ticks.map(significant); }},
            {label: how.yLabel + (how.yUnit ? ' (' + how.yUnit + ')' : ''), size: 70,
-            splits: function () { return logTicks(yMin, yMax); }}],
+            splits: function () { return logTicks(yMin, yMax); },
+            values: function (u, ticks) { return ticks.map(significant); }}],
     series: [{label: how.xLabel}].concat(keys.map(function (key) {
       var method = series[key].method;
       var colour = colours[method] || '#444';
@@ -195,6 +200,10 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
   plotBox.setAttribute('role', 'img');
   plotBox.setAttribute('aria-label', name + ': ' + how.yLabel + ' against ' + how.xLabel + '; the table beside it has the values');
   plotBox.setAttribute('data-series', String(keys.length));
+  // What the axes span, for tests: x, then y.
+  opts.plugins[0].hooks.draw.push(function (u) {
+    plotBox.setAttribute('data-ranges', [u.scales.x.min, u.scales.x.max, u.scales.y.min, u.scales.y.max].join(' '));
+  });
   new uPlot(opts, data, plotBox);
 
   var table = document.createElement('table');
