@@ -113,6 +113,7 @@ h.forEachEngine('the lab in class', (engine) => {
         const page = await h.openPage(browser, 'flag.html', {size: '320x240'});
         if (!await page.evaluate(() => !document.getElementById('export-video').disabled)) {
             t.skip('this browser records no video of a canvas');
+            await page.close();
             return;
         }
         await pause(page);
@@ -167,6 +168,7 @@ h.forEachEngine('the lab in class', (engine) => {
                                                             window.particleDemo.set('compliance', '0.001')]), [false, true]);
             }
             assert.deepEqual(await page.errors(), []);
+            await page.close();
         }
     });
 
@@ -300,6 +302,7 @@ h.forEachEngine('the lab in class', (engine) => {
             const links = await page.evaluate(() => [...document.querySelectorAll('a[href^="lab.html"]')]
                 .map((a) => a.getAttribute('href').split('#')[0]));
             assert.equal(links[0], 'lab.html');
+            await page.close();
         }
         const page = await browser.newPage();
         await page.goto(h.pageUrl('lab.html', {size: null}));
@@ -313,6 +316,7 @@ h.forEachEngine('the lab in class', (engine) => {
         assert.deepEqual(doc.sections, [true, true, true]);
         assert.ok(doc.pictures.length > 0 && doc.pictures.every(Boolean), 'every picture there');
         assert.deepEqual(await page.errors(), []);
+        await page.close();
     });
 });
 
@@ -329,6 +333,7 @@ describe('the lab on a screen and on a phone', () => {
                         it(`${name}: ${screen.name === 'wide' ? 'the plots beside the canvas, in view' :
                             'one column, the run controls next to the canvas'}`, async () => {
                             const page = await h.openPage(browser, name, {size: null});
+                            await h.waitFor(page, () => document.querySelector('#plots .plot'));
                             const l = await page.evaluate(() => {
                                 const box = (e) => {
                                     const r = e.getBoundingClientRect();
@@ -349,6 +354,7 @@ describe('the lab on a screen and on a phone', () => {
                                 assert.ok(l.controls.top - l.under.bottom < 20, 'the run controls next to the canvas');
                             }
                             assert.deepEqual(await page.errors(), []);
+                            await page.close();
                         });
                     }
                 });
