@@ -6,16 +6,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TraceRows.h"
+
 std::vector<const ParticleSystem*> Program::tracedSystems(int part) const
 {
-    if (part != allParts) {
-        return {&partSystem(part)};
-    }
     std::vector<const ParticleSystem*> systems;
+    tracedSystems(part, systems);
+    return systems;
+}
+
+void Program::tracedSystems(int part, std::vector<const ParticleSystem*>& systems) const
+{
+    systems.clear();
+    if (part != allParts) {
+        systems.push_back(&partSystem(part));
+        return;
+    }
     for (int k = 0; k < partCount(); ++k) {
         systems.push_back(&partSystem(k));
     }
-    return systems;
+}
+
+std::uint64_t runHash(const Program& program, int part, std::vector<const ParticleSystem*>& systems)
+{
+    program.tracedSystems(part, systems);
+    return traceStepHash(systems, program.stepCount());
 }
 
 const char* Program::partLabel(int part) const { return partName(part); }
@@ -132,6 +147,12 @@ bool inRange(const SettingInfo& info, double value)
 std::string numberText(double value)
 {
     char text[32];
+    // Whole numbers in full ("200", not "2e+02"); others in the fewest
+    // digits that read back to the same double.
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) {

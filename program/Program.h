@@ -7,6 +7,7 @@
 // hold by construction.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ public:
     virtual const char* partName(int part) const = 0;
     virtual const ParticleSystem& partSystem(int part) const = 0;
     std::vector<const ParticleSystem*> tracedSystems(int part = allParts) const;
+    // The same into `systems`, which allocates nothing once it has room.
+    void tracedSystems(int part, std::vector<const ParticleSystem*>& systems) const;
 
     // The clock step in which a part flew apart (and has stood still since,
     // at its last bounded state), or -1 while it holds.
@@ -227,3 +230,9 @@ private:
     std::vector<SettingInfo> table;
     std::vector<double> values;
 };
+
+// The run hash of the program's current step, as `simbench hash` prints it
+// and the pages show it: FNV-1a 64 of the trace rows of that step of every
+// traced part (or of one). `systems` is the caller's scratch, kept between
+// calls so that asking again allocates nothing.
+std::uint64_t runHash(const Program& program, int part, std::vector<const ParticleSystem*>& systems);

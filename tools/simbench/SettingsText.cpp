@@ -1,6 +1,8 @@
 #include "SettingsText.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -8,6 +10,12 @@ namespace {
 std::string number(double value)
 {
     char text[32];
+    // Whole numbers in full ("200", not "2e+02"); others in the fewest
+    // digits that read back to the same double.
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) {
