@@ -33,7 +33,8 @@ function layout()
         scrollWidth: root.scrollWidth,
         canvas: {left: box.left, right: box.right, width: box.width, height: box.height,
                  pixels: [canvas.width, canvas.height]},
-        controls: [...document.querySelectorAll('button, input, select, a')].map(rect),
+        // Those shown now (not the Stop of a replay that is not running).
+        controls: [...document.querySelectorAll('button, input, select, a')].filter((e) => !e.closest('[hidden]')).map(rect),
     };
 }
 
