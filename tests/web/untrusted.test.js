@@ -83,7 +83,7 @@ h.forEachEngine('runs from anyone', (engine) => {
             {name: 'an input raising the work over the budget', file: fault('work-raised-by-an-input.run')},
             {name: 'a flag run over a terrain', file: fault('flag-over-a-terrain.run')},
             {name: 'a byte-order mark', file: fault('byte-order-mark.run'), asFile: true},
-            {name: 'a NUL', file: fault('nul.run'), asFile: true},
+            {name: 'a NUL', file: fault('nul-byte.run'), asFile: true},
             {name: 'a file over the reader\'s bound', file: bytesFile(Buffer.alloc(tooLong, 10)), asFile: true},
         ];
         for (const c of cases) {
