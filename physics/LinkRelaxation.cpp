@@ -1,7 +1,5 @@
 #include "LinkRelaxation.h"
 
-#include <cstdint>
-
 #include "Particle.h"
 #include "VectorLanes.h"
 #include "Processor.h"
@@ -38,25 +36,6 @@ inline void relaxLink(const Work& w, std::size_t k)
     fb[0] += cb.x;
     fb[1] += cb.y;
     fb[2] += cb.z;
-}
-
-// Whether all W links from flags on have ends of equal masses.
-template <int W>
-LANES_INLINE bool allEqualMasses(const unsigned char* flags)
-{
-    if constexpr (W == 2) {
-        std::uint16_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x0101u;
-    } else if constexpr (W == 4) {
-        std::uint32_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x01010101u;
-    } else {
-        std::uint64_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x0101010101010101u;
-    }
 }
 
 // The differences Pa - Pb of links k .. k+3, one coordinate per register.
@@ -211,7 +190,7 @@ LANES_INLINE std::size_t relaxLinkGroups(const Work& w)
         // signed zeros included, exactly as if the link were skipped.
         const auto degenerate = L == 0.0;
         const V ca[3] = {degenerate ? 0.0 : dx * sa, degenerate ? 0.0 : dy * sa, degenerate ? 0.0 : dz * sa};
-        if (allEqualMasses<W>(w.equalMasses + k)) {
+        if (vectorlanes::allSet<W>(w.equalMasses + k)) {
             // Ends of equal masses: q / massB would be sa again, bit for
             // bit, and b's corrections a's. This saves a division and a
             // transposition per group; the flag's links all take this path.

@@ -13,6 +13,7 @@
 // sets for single functions.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vectorlanes {
 
@@ -50,6 +51,26 @@ template <int H>
 LANES_INLINE void half(Quad& out, const Octet& v)
 {
     out = __builtin_shufflevector(v, v, 4 * H, 4 * H + 1, 4 * H + 2, 4 * H + 3);
+}
+
+// Whether all W flags (bytes of 0 or 1) from flags on are 1: one
+// comparison for W of them (W is 2, 4 or 8).
+template <int W>
+LANES_INLINE bool allSet(const unsigned char* flags)
+{
+    if constexpr (W == 2) {
+        std::uint16_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x0101u;
+    } else if constexpr (W == 4) {
+        std::uint32_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x01010101u;
+    } else {
+        std::uint64_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x0101010101010101u;
+    }
 }
 
 // Unaligned loads and stores of whole vectors.

@@ -73,7 +73,9 @@ double springEnergy(const ParticleSystem& solver)
 
 // XPBD: the same links as distance constraints of a compliance, with
 // substeps.
-enum XpbdRow { XpbdSwitch, Compliance, Substeps, Iterations, XpbdRate };
+enum XpbdRow { XpbdSwitch, Compliance, Substeps, Iterations, Order, XpbdRate };
+
+XpbdSystem::Order xpbdOrder(double value) { return value == 0.0 ? XpbdSystem::Order::List : XpbdSystem::Order::Colours; }
 
 std::unique_ptr<ParticleSystem> buildXpbd(Flag& flag, double gravity, const double* values)
 {
@@ -81,6 +83,7 @@ std::unique_ptr<ParticleSystem> buildXpbd(Flag& flag, double gravity, const doub
     solver->compliance = values[Compliance];
     solver->substeps = static_cast<int>(values[Substeps]);
     solver->iterations = static_cast<int>(values[Iterations]);
+    solver->order = xpbdOrder(values[Order]);
     flag.attachWithLinks(*solver);
     solver->prepare();
     return solver;
@@ -95,6 +98,8 @@ void setXpbd(ParticleSystem& solver, const Flag&, int row, double value)
         xpbd.substeps = static_cast<int>(value);
     } else if (row == Iterations) {
         xpbd.iterations = static_cast<int>(value);
+    } else if (row == Order) {
+        xpbd.order = xpbdOrder(value);
     }
 }
 
@@ -141,6 +146,12 @@ std::vector<ClothMethod> makeMethods()
                         "xpbd", "substeps per XPBD step, each with its own prediction and constraint solve"},
             SettingInfo{"iterations", "XPBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 11.0, false, true,
                         "xpbd", "passes over the constraints per substep"},
+            // Runs saved before the order was a setting swept the list.
+            SettingInfo{"order", "XPBD order", "", Kind::Choice, 0.0, 1.0, 1.0, {"list", "colours"}, 1.0, 1.0, false,
+                        true, "xpbd",
+                        "the links' order in a pass: the list's, or colour by colour (links of a colour share no "
+                        "particle), in vector lanes",
+                        "list"},
             rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
         },
         buildXpbd, setXpbd, xpbdEnergy, xpbdDetail});

@@ -8,6 +8,7 @@
 
 #include "Flag.h"
 #include "ParticleSystem.h"
+#include "Ticks.h"
 
 namespace {
 
@@ -45,11 +46,18 @@ Run springRun(int rate, double stiffness, double seconds, const FlagSettings& cl
     return methodRun("springs", seconds, rate, stiffness, cloth, {{"stiffness", stiffness}});
 }
 
+// XPBD's orders, as the setting's values.
+enum XpbdOrder { List = 0, Colours = 1 };
+
 Run xpbdRun(int rate, int substeps, int iterations, double compliance, double seconds,
-            const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0)
+            const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0, XpbdOrder order = Colours)
 {
     return methodRun("xpbd", seconds, rate, stiffness, cloth,
-                     {{"xpbd", 1.0}, {"substeps", substeps}, {"iterations", iterations}, {"compliance", compliance}});
+                     {{"xpbd", 1.0},
+                      {"substeps", substeps},
+                      {"iterations", iterations},
+                      {"compliance", compliance},
+                      {"order", order}});
 }
 
 // A method's default value of a setting.
@@ -74,10 +82,14 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
     if (name == "iterations") {
         const double seconds = reduced ? 1.0 : 5.0;
         const std::vector<int> counts = reduced ? std::vector<int>{5, 20, 100} : std::vector<int>{5, 10, 20, 55, 100, 200};
+        // XPBD in both orders: Gauss-Seidel's order changes how fast it
+        // converges.
         for (const int n : counts) {
             runs.push_back(verletRun(verletRate, n, seconds));
             runs.push_back(xpbdRun(xpbdRate, 1, n, 0.0, seconds));
             runs.push_back(xpbdRun(xpbdRate, 1, n, fewPercentCompliance, seconds));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, 0.0, seconds, p, 0.0, List));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, fewPercentCompliance, seconds, p, 0.0, List));
         }
     } else if (name == "step-rate") {
         const double seconds = reduced ? 1.0 : 5.0;
@@ -157,7 +169,20 @@ void appendNumber(std::string& text, double value)
 
 const char* const csvHeader = "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,bounded,"
                               "stretch_mean,stretch_max,stretch_mean_avg,stretch_max_avg,stretch_max_peak,"
-                              "corner_stretch_peak\n";
+                              "corner_stretch_peak,order\n";
+const char* const timingHeader =
+    "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step,order\n";
+
+// The run's order, for a method that has one: the setting's name of it.
+std::string orderOf(const Run& run)
+{
+    const int row = clothSettingRow(*run.method, "order");
+    if (row < 0) {
+        return "";
+    }
+    const SettingInfo& info = run.method->settings[static_cast<std::size_t>(row)];
+    return info.stops[static_cast<std::size_t>(run.values[static_cast<std::size_t>(row)])];
+}
 
 }  // namespace
 
@@ -207,7 +232,8 @@ bool FlagExperiment::exists(const std::string& name)
     return false;
 }
 
-FlagExperiment::FlagExperiment(const std::string& name, bool reduced) : plan(planOf(name, reduced)), text(csvHeader)
+FlagExperiment::FlagExperiment(const std::string& name, bool reduced)
+    : plan(planOf(name, reduced)), text(csvHeader), timingText(timingHeader)
 {
     for (const Run& r : plan) {
         stepsInAll += r.seconds * flagClockStepsPerSimulatedSecond;
@@ -230,6 +256,7 @@ void FlagExperiment::start()
     result.cornerStretchPeak = -1.0;
     result.clockSteps = run.seconds * flagClockStepsPerSimulatedSecond;
     lastSecondSamples = 0;
+    runNanoseconds = 0;
     cornerEdges.clear();
     const Particle* corner = &scene->cloths.front().flag->at(0, 0);
     int k = 0;
@@ -260,6 +287,7 @@ bool FlagExperiment::advance(long long clockSteps)
             budget = 1;
         }
         const long long before = solverStep;
+        const std::uint64_t sliceStart = nanosecondCount();
         while (solverStep < solverSteps && budget > 0) {
             solver.step();
             solverStep += 1;
@@ -310,6 +338,7 @@ bool FlagExperiment::advance(long long clockSteps)
                 solverStep = solverSteps;
             }
         }
+        runNanoseconds += nanosecondCount() - sliceStart;
         const long long stepped = solverStep - before;
         const double covered = static_cast<double>(stepped) * flagClockStepsPerSimulatedSecond / run.rate;
         clockSteps -= static_cast<long long>(std::ceil(covered));
@@ -352,7 +381,10 @@ void FlagExperiment::finish()
     } else {
         text += ",,,,,";
     }
-    text += '\n';
+    text += ',' + orderOf(run) + '\n';
+    char cost[32];
+    std::snprintf(cost, sizeof cost, ",%.3f,", static_cast<double>(runNanoseconds) * 1e-3 / result.clockSteps);
+    timingText += flagExperimentRunKey(run) + cost + orderOf(run) + '\n';
     finished.push_back(result);
     scene.reset();
     current += 1;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FlagScene.h"
 
-// Experiments that set the flag's three cloth methods side by side: each is
+// Experiments that set the flag's cloth methods side by side: each is
 // a list of runs, one flag on one solver in the program's wind for a few
 // simulated seconds, and gives one CSV row of simulated quantities per run,
 // the same bytes on every target. Runs advance in slices of clock steps so
@@ -60,6 +61,10 @@ public:
     const std::vector<Run>& runs() const { return plan; }
     // The CSV header and the rows of the runs finished so far.
     const std::string& csv() const { return text; }
+    // What the runs finished so far cost, as CSV: each run's key, its wall
+    // time over the clock steps it covered (to flying apart), the
+    // measurements included, and its order. Not the same bytes twice.
+    const std::string& timingCsv() const { return timingText; }
 
     // Advances by at most `clockSteps` clock steps of the current run (a run
     // finishes within the slice that reaches its end); false once every run
@@ -79,6 +84,7 @@ private:
     std::vector<Run> plan;
     std::vector<Result> finished;
     std::string text;
+    std::string timingText;
     std::size_t current = 0;
     double stepsDone = 0.0;
     double stepsInAll = 0.0;
@@ -90,6 +96,7 @@ private:
     Result result{};
     std::vector<int> cornerEdges;
     long long lastSecondSamples = 0;
+    std::uint64_t runNanoseconds = 0;
 };
 
 // Writes a run's CSV fields that say what it was (method, compliance,

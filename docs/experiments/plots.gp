@@ -15,9 +15,10 @@ set style line 4 lc rgb '#e7298a' lw 2 pt 2 ps 1.5
 is(m)  = strcol(1) eq m
 pick(c, v) = c ? v : NaN
 # The experiments' runs come in a fixed order, one row per method in turn
-# (iterations, step-rate, small-steps: Verlet, XPBD alpha = 0, XPBD alpha =
-# 0.002; resolution: Verlet, springs, XPBD), so `every 3::k` picks a method
-# and its points join into a line.
+# (step-rate, small-steps: Verlet, XPBD alpha = 0, XPBD alpha = 0.002;
+# iterations: those, then XPBD alpha = 0 and alpha = 0.002 in list order;
+# resolution: Verlet, springs, XPBD), so `every 3::k` (iterations: `every
+# 5::k`) picks a method and its points join into a line.
 
 # Stretch against the passes or iterations per 0.01 s step.
 set output 'iterations.png'
@@ -27,13 +28,17 @@ set xlabel 'relaxation passes (Verlet) or iterations (XPBD) per step'
 set xtics (5, 10, 20, 55, 100, 200)
 set xrange [4:250]
 set ylabel 'mean stretch of the 992 edges'
-plot 'iterations.csv' skip 1 every 3::0 using 4:12 with linespoints ls 1 title 'Verlet (rigid links)', \
-     ''               skip 1 every 3::1 using 4:12 with linespoints ls 2 title 'XPBD, alpha = 0', \
-     ''               skip 1 every 3::2 using 4:12 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N'
+plot 'iterations.csv' skip 1 every 5::0 using 4:12 with linespoints ls 1 title 'Verlet (rigid links)', \
+     ''               skip 1 every 5::1 using 4:12 with linespoints ls 2 title 'XPBD, alpha = 0, colours', \
+     ''               skip 1 every 5::3 using 4:12 with linespoints ls 2 dt 2 title 'XPBD, alpha = 0, list order', \
+     ''               skip 1 every 5::2 using 4:12 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N, colours', \
+     ''               skip 1 every 5::4 using 4:12 with linespoints ls 3 dt 2 title 'XPBD, alpha = 0.002 m/N, list order'
 set ylabel 'largest stretch of any edge'
-plot 'iterations.csv' skip 1 every 3::0 using 4:13 with linespoints ls 1 title 'Verlet (rigid links)', \
-     ''               skip 1 every 3::1 using 4:13 with linespoints ls 2 title 'XPBD, alpha = 0', \
-     ''               skip 1 every 3::2 using 4:13 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N'
+plot 'iterations.csv' skip 1 every 5::0 using 4:13 with linespoints ls 1 title 'Verlet (rigid links)', \
+     ''               skip 1 every 5::1 using 4:13 with linespoints ls 2 title 'XPBD, alpha = 0, colours', \
+     ''               skip 1 every 5::3 using 4:13 with linespoints ls 2 dt 2 title 'XPBD, alpha = 0, list order', \
+     ''               skip 1 every 5::2 using 4:13 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N, colours', \
+     ''               skip 1 every 5::4 using 4:13 with linespoints ls 3 dt 2 title 'XPBD, alpha = 0.002 m/N, list order'
 unset multiplot
 unset xtics
 set xtics

@@ -1,7 +1,8 @@
-// The Verlet relaxation computes groups of links in vector lanes. Every
-// width must give the bits of the plain scalar code, also for the cases that
-// the programs' scenes never reach: coincident ends, a particle linked to
-// itself, signed zeros, lists whose length is no multiple of the width.
+// The Verlet relaxation and the XPBD solver's coloured sweep compute groups
+// of links in vector lanes. Every width must give the bits of the plain
+// scalar code, also for the cases that the programs' scenes never reach:
+// coincident ends, a particle linked to itself, a link between two anchors,
+// signed zeros, lists whose length is no multiple of the width.
 
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 namespace {
 
@@ -134,6 +136,50 @@ TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
         for (int width : widths) {
             SCOPED_TRACE(width);
             EXPECT_TRUE(run(width) == scalar);
+        }
+    }
+}
+
+TEST(RelaxationWidth, ColouredXpbdGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    // Rigid and compliant links, with random masses and with equal ones, a
+    // link between the two anchors among them.
+    for (const double compliance : {0.0, 2e-3}) {
+        for (const bool equalMasses : {false, true}) {
+            SCOPED_TRACE(compliance);
+            SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
+            auto run = [compliance, equalMasses](int width) {
+                relaxationwidth::force(width);
+                MessyScene<XpbdSystem> scene(9.81, 100);
+                scene.system.substeps = 2;
+                scene.system.iterations = 3;
+                scene.system.compliance = compliance;
+                if (equalMasses) {
+                    for (Particle* q : scene.p) {
+                        q->mass = 0.7;
+                    }
+                }
+                scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
+                scene.system.addLink(RigidLink(scene.p[0], scene.p[9]));
+                scene.system.prepare();
+                EXPECT_GT(scene.system.colourCount(), 4);
+                std::vector<std::uint64_t> bits = record(scene, 20);
+                // Rest lengths changed between steps take effect in the
+                // next one (by little: the tangle of rigid links would
+                // fly apart, and a NaN's sign is no bit the solvers keep).
+                for (RigidLink& l : scene.system.links) {
+                    l.restLength *= 0.98;
+                }
+                const std::vector<std::uint64_t> more = record(scene, 20);
+                bits.insert(bits.end(), more.begin(), more.end());
+                return bits;
+            };
+            const std::vector<std::uint64_t> scalar = run(1);
+            for (int width : widths) {
+                SCOPED_TRACE(width);
+                EXPECT_TRUE(run(width) == scalar);
+            }
         }
     }
 }

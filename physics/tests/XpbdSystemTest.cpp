@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include "ParticleBits.h"
+#include "RelaxationWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
@@ -136,6 +137,142 @@ TEST(XpbdSystem, AParticleHangsAtTheStretchItsComplianceGives)
         // start has died down.
         EXPECT_NEAR(stretch, expected, 0.01 * expected) << substeps << " substeps";
         EXPECT_EQ(top->position.z, 2.0) << "the anchor holds exactly";
+    }
+}
+
+// A sheet of columns x rows particles hanging from two corners, its links
+// across, down and along both diagonals of every cell (the flag's order).
+std::vector<Particle*> hangSheet(XpbdSystem& system, Particles& particles, int columns, int rows)
+{
+    std::vector<Particle*> grid;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            grid.push_back(particles.add(system, Vector3(j * 0.1, 0.01 * ((i + j) % 3), 10.0 - i * 0.1), 0.01));
+        }
+    }
+    auto at = [&](int i, int j) { return grid[static_cast<size_t>(i * columns + j)]; };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i, j + 1)));
+        }
+    }
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i + 1, j)));
+        }
+    }
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i + 1, j + 1)));
+            system.addLink(RigidLink(at(i, j + 1), at(i + 1, j)));
+        }
+    }
+    system.addAnchor(Anchor(at(0, 0)));
+    system.addAnchor(Anchor(at(rows - 1, 0)));
+    system.setWind(Vector3(4.0, 0.5, 0.2));
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addTriangle(AeroTriangle(at(i, j), at(i + 1, j), at(i, j + 1)));
+        }
+    }
+    return grid;
+}
+
+TEST(XpbdSystem, TheGreedyColouringKeepsEachColoursLinksApart)
+{
+    Particles particles;
+    XpbdSystem system(9.81, 100);
+    hangSheet(system, particles, 9, 6);
+    system.prepare();
+    ASSERT_GT(system.colourCount(), 1);
+    for (int c = 0; c < system.colourCount(); ++c) {
+        std::vector<int> uses(system.particles.size(), 0);
+        int links = 0;
+        for (std::size_t k = 0; k < system.links.size(); ++k) {
+            if (system.colourOf(k) == c) {
+                uses[static_cast<size_t>(system.links[k].a->index)] += 1;
+                uses[static_cast<size_t>(system.links[k].b->index)] += 1;
+                links += 1;
+            }
+        }
+        EXPECT_GT(links, 0) << "colour " << c;
+        EXPECT_LE(*std::max_element(uses.begin(), uses.end()), 1) << "colour " << c;
+    }
+    // Greedy in list order: the first link takes colour 0, and a link takes
+    // a higher colour only where every lower one is taken at one of its ends.
+    EXPECT_EQ(system.colourOf(0), 0);
+}
+
+TEST(XpbdSystem, OneColourPerLinkSweepsTheListWithItsBits)
+{
+    // Colour by colour with a colour per link is list order, whatever the
+    // vector width: the coloured sweep's arithmetic is the list's.
+    struct WidthGuard {
+        ~WidthGuard() { relaxationwidth::force(0); }
+    } guard;
+    auto run = [](XpbdSystem::Order order, int width) {
+        relaxationwidth::force(width);
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.compliance = 1e-3;
+        system.order = order;
+        hangSheet(system, particles, 9, 6);
+        system.prepare();
+        if (order == XpbdSystem::Order::Colours) {
+            std::vector<int> own(system.links.size());
+            for (std::size_t k = 0; k < own.size(); ++k) {
+                own[k] = static_cast<int>(k);
+            }
+            system.useColouring(own);
+        }
+        std::vector<std::uint64_t> bits;
+        for (int step = 0; step < 30; ++step) {
+            system.step();
+            appendParticleBits(system, bits);
+        }
+        return bits;
+    };
+    const std::vector<std::uint64_t> list = run(XpbdSystem::Order::List, 0);
+    for (const int width : {1, 2, 4, 8}) {
+        EXPECT_TRUE(run(XpbdSystem::Order::Colours, width) == list) << "width " << width;
+    }
+}
+
+TEST(XpbdSystem, EachLinkOfAHangingChainCarriesTheMassBelowIt)
+{
+    // Link k (from the top) of a still chain holds the weight of the
+    // particles below it: it stretches by that weight times alpha, in
+    // either order.
+    const double alpha = 2e-3;
+    const double masses[] = {0.0, 0.05, 0.02, 0.08, 0.03};
+    for (const XpbdSystem::Order order : {XpbdSystem::Order::List, XpbdSystem::Order::Colours}) {
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.substeps = 2;
+        system.iterations = 40;
+        system.compliance = alpha;
+        system.order = order;
+        std::vector<Particle*> chain;
+        for (int k = 0; k < 5; ++k) {
+            chain.push_back(particles.add(system, Vector3(0.0, 0.0, 3.0 - 0.2 * k), k == 0 ? 1.0 : masses[k]));
+            if (k > 0) {
+                system.addLink(RigidLink(chain[k - 1], chain[k]));
+            }
+        }
+        system.addAnchor(Anchor(chain[0]));
+        system.prepare();
+        for (int step = 0; step < 3000; ++step) {
+            system.step();
+        }
+        for (int k = 1; k < 5; ++k) {
+            double below = 0.0;
+            for (int j = k; j < 5; ++j) {
+                below += masses[j];
+            }
+            const double expected = below * 9.81 * alpha;
+            const double stretch = chain[k - 1]->position.distanceTo(chain[k]->position) - 0.2;
+            EXPECT_NEAR(stretch, expected, 0.01 * expected) << "link " << k;
+        }
     }
 }
 

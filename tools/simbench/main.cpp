@@ -25,7 +25,6 @@
 #include "Terrain.h"
 #include "Trace.h"
 #include "TraceRows.h"
-#include "Ticks.h"
 
 namespace {
 
@@ -70,8 +69,9 @@ const char* const usageText =
     "step STEP (default 0), as the page's control of that id does: flag scenes\n"
     "have wind (factor on (9, 0.5, 0.2), 0 to 3), passes (1 to 200),\n"
     "stiffness (N/m, 50 to 2000), xpbd (1 adds flag C, 0 takes it away),\n"
-    "compliance (flag C's, m/N, 0 = rigid, to 1), substeps (1 to 100) and\n"
-    "iterations (1 to 200) of flag C's solver, verlet-rate, spring-rate and\n"
+    "compliance (flag C's, m/N, 0 = rigid, to 1), substeps (1 to 100),\n"
+    "iterations (1 to 200) and order (list or colours: the links' order in a\n"
+    "pass) of flag C's solver, verlet-rate, spring-rate and\n"
     "xpbd-rate (a solver's steps per simulated second, a whole number per 0.01 s\n"
     "clock step: 100, 200, ... 20000) and cells (CxR, 1 to 200 each: every\n"
     "flag's cells, the same size and total mass). xpbd, the rates and cells\n"
@@ -328,19 +328,16 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
     }
     setBinaryStandardOutput();
     FlagExperiment experiment(name, reduced);
-    if (timing) {
-        std::fputs("method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step\n", stderr);
-    }
-    for (const FlagExperiment::Run& run : experiment.runs()) {
-        const std::uint64_t start = nanosecondCount();
-        // One run per call: a slice ends with its run.
-        experiment.advance(LLONG_MAX / 2);
-        const std::uint64_t end = nanosecondCount();
+    // A slice ends with a run: each run's cost as it finishes.
+    std::size_t said = 0;
+    while (experiment.advance(LLONG_MAX / 2)) {
         if (timing) {
-            const double clockSteps = experiment.results().back().clockSteps;
-            std::fprintf(stderr, "%s,%.3f\n", flagExperimentRunKey(run).c_str(),
-                         static_cast<double>(end - start) * 1e-3 / clockSteps);
+            std::fputs(experiment.timingCsv().c_str() + said, stderr);
+            said = experiment.timingCsv().size();
         }
+    }
+    if (timing) {
+        std::fputs(experiment.timingCsv().c_str() + said, stderr);
     }
     std::fputs(experiment.csv().c_str(), stdout);
     return finishOutput();

@@ -56,7 +56,7 @@ TEST(FlagExperiments, TheSpringFlagFliesApartAtASlowRateWhereXpbdHolds)
             EXPECT_EQ(bounded, run.rate >= 300) << flagExperimentRunKey(run);
         }
     }
-    EXPECT_NE(e.csv().find("springs,,,,100,500,20x12,1,0,,,,,,\n"), std::string::npos)
+    EXPECT_NE(e.csv().find("springs,,,,100,500,20x12,1,0,,,,,,,\n"), std::string::npos)
         << "an unbounded run prints no stretch:\n"
         << e.csv();
 }

@@ -97,6 +97,11 @@ TEST(FlagProgram, SettingValuesFromText)
         {"substeps", "1.5", false, 0.0},
         {"iterations", "200", true, 200.0},
         {"iterations", "201", false, 0.0},
+        {"order", "list", true, 0.0},
+        {"order", "colours", true, 1.0},
+        {"order", "colors", false, 0.0},
+        {"order", "1", false, 0.0},
+        {"order", "List", false, 0.0},
         // A rate is a whole number of steps per 0.01 s clock step.
         {"verlet-rate", "300", true, 300.0},
         {"spring-rate", "1000", true, 1000.0},
@@ -265,15 +270,18 @@ TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
     ASSERT_TRUE(program.apply(4, setting(program, "compliance", "1e-5")));
     ASSERT_TRUE(program.apply(4, setting(program, "substeps", "11")));
     ASSERT_TRUE(program.apply(4, setting(program, "iterations", "5")));
+    ASSERT_TRUE(program.apply(4, setting(program, "order", "list")));
     EXPECT_EQ(program.stepCount(), 4) << "these do not shape the scene";
     auto check = [](const FlagProgram& p) {
         const XpbdSystem& x = xpbdOf(p.scene());
         EXPECT_EQ(x.compliance, 1e-5);
         EXPECT_EQ(x.substeps, 11);
         EXPECT_EQ(x.iterations, 5);
+        EXPECT_EQ(x.order, XpbdSystem::Order::List);
         EXPECT_EQ(p.settingValue(p.findSetting("compliance")), 1e-5);
         EXPECT_EQ(p.settingValue(p.findSetting("substeps")), 11.0);
         EXPECT_EQ(p.settingValue(p.findSetting("iterations")), 5.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("order")), 0.0);
     };
     check(program);
     program.rebuild();
@@ -282,6 +290,22 @@ TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
     ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "0")));
     ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "1")));
     check(program);
+}
+
+TEST(FlagProgram, TheXpbdFlagsLinksFallIntoEightColours)
+{
+    // The greedy colouring in list order: 8 colours, none of whose links
+    // share a particle, swept by default.
+    FlagProgram program;
+    addThirdFlag(program);
+    const XpbdSystem& x = xpbdOf(program.scene());
+    EXPECT_EQ(x.order, XpbdSystem::Order::Colours);
+    ASSERT_EQ(x.colourCount(), 8);
+    std::vector<int> sizes(8, 0);
+    for (std::size_t k = 0; k < x.links.size(); ++k) {
+        sizes[static_cast<std::size_t>(x.colourOf(k))] += 1;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{136, 136, 126, 116, 126, 120, 118, 114}));
 }
 
 TEST(FlagProgram, RatesAreSolverStepsPerClockStep)
