@@ -49,6 +49,16 @@ bool LinkSystem::nextTriangleForce(std::size_t k, Vector3& force) const
     return true;
 }
 
+void LinkSystem::keepVelocities(double hOld, double hNew)
+{
+    const double ratio = hNew / hOld;
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3& x = particles[i]->position;
+        previousPositions[i] = x - (x - previousPositions[i]) * ratio;
+    }
+}
+
 std::size_t LinkSystem::stateSize() const
 {
     return ParticleSystem::stateSize() + previousPositions.size() * sizeof(Vector3);

@@ -43,4 +43,10 @@ public:
     // The length of time between previousPositions and the positions: a
     // step, or a substep.
     virtual double velocityStep() const = 0;
+
+protected:
+    // After velocityStep() changed from hOld to hNew: every previous position
+    // moves to x - (x - x_prev) hNew / hOld, so that every velocity the solver
+    // reads from them stays what it was.
+    void keepVelocities(double hOld, double hNew);
 };

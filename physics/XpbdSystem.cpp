@@ -79,6 +79,13 @@ void XpbdSystem::useColouring(const std::vector<int>& colours)
     }
 }
 
+void XpbdSystem::setSubsteps(int count)
+{
+    const double before = substepLength();
+    substeps = count;
+    keepVelocities(before, substepLength());
+}
+
 void XpbdSystem::step()
 {
     // What the links are, once a step: callers change them between steps.

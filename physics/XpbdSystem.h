@@ -59,6 +59,11 @@ public:
     double velocityStep() const override { return substepLength(); }
 
     double substepLength() const { return timeStep / substeps; }
+    // Another number of substeps from the next step on, every particle
+    // keeping its velocity (LinkSystem::keepVelocities): without that, the
+    // next prediction would reuse the old substep's displacement over the
+    // new substep and scale every velocity by old / new.
+    void setSubsteps(int count);
     // Sum over the links of C^2 / (2 alpha): the energy the compliance holds;
     // 0 for rigid links.
     double elasticEnergy() const;

@@ -20,6 +20,8 @@ std::vector<const ParticleSystem*> Program::tracedSystems(int part) const
 
 const char* Program::partLabel(int part) const { return partName(part); }
 
+long long Program::partDivergedAt(int) const { return -1; }
+
 const char* Program::partColour(int) const { return "#1f5fbf"; }
 
 const char* Program::keyName(int) const { return nullptr; }

@@ -94,6 +94,10 @@ public:
     virtual const ParticleSystem& partSystem(int part) const = 0;
     std::vector<const ParticleSystem*> tracedSystems(int part = allParts) const;
 
+    // The clock step in which a part flew apart (and has stood still since,
+    // at its last bounded state), or -1 while it holds.
+    virtual long long partDivergedAt(int part) const;
+
     // One tick of the step clock (0.01 s of simulated time) of one part or of
     // all of them, then what follows a step (the camera target) and the step
     // count.

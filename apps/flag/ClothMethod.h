@@ -16,7 +16,8 @@ class ParticleSystem;
 struct ClothMethod {
     const char* name;      // its part's name in traces, metrics and runs; simbench's scene flag-NAME
     const char* method;    // the method's name in the experiments' CSVs ("verlet", "springs", "xpbd")
-    const char* label;     // what the pages call its flag
+    const char* label;     // what the pages and messages call its flag ("spring flag")
+    const char* description;  // one line: how the cloth is held and moved
     const char* colour;    // "#rrggbb": its plots and swatches
     const char* stepName;  // what one of its steps is called ("Verlet", "spring", "XPBD")
     double poleX;          // its pole's place on the x axis

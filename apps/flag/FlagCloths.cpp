@@ -95,7 +95,7 @@ void setXpbd(ParticleSystem& solver, const Flag&, int row, double value)
     if (row == Compliance) {
         xpbd.compliance = value;
     } else if (row == Substeps) {
-        xpbd.substeps = static_cast<int>(value);
+        xpbd.setSubsteps(static_cast<int>(value));
     } else if (row == Iterations) {
         xpbd.iterations = static_cast<int>(value);
     } else if (row == Order) {
@@ -117,7 +117,7 @@ std::vector<ClothMethod> makeMethods()
 {
     std::vector<ClothMethod> methods;
     methods.push_back(ClothMethod{
-        "links", "verlet", "Verlet flag, rigid links", "#1f5fbf", "Verlet", 0.0, false, VerletRate,
+        "links", "verlet", "Verlet flag", "rigid links moved by position Verlet with relaxation passes", "#1f5fbf", "Verlet", 0.0, false, VerletRate,
         {
             rateRow("verlet-rate", "Verlet steps per second", "links", 100),
             SettingInfo{"passes", "Verlet relaxation passes", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 55.0, false,
@@ -125,7 +125,7 @@ std::vector<ClothMethod> makeMethods()
         },
         buildVerlet, setVerlet, nullptr, nullptr});
     methods.push_back(ClothMethod{
-        "springs", "springs", "spring flag, damped springs", "#d9480f", "spring", 2.0, false, SpringRate,
+        "springs", "springs", "spring flag", "damped springs moved by the explicit mass-spring solver", "#d9480f", "spring", 2.0, false, SpringRate,
         {
             rateRow("spring-rate", "spring steps per second", "springs", 1000),
             SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, 500.0,
@@ -133,7 +133,7 @@ std::vector<ClothMethod> makeMethods()
         },
         buildSprings, setSprings, springEnergy, nullptr});
     methods.push_back(ClothMethod{
-        "xpbd", "xpbd", "XPBD flag, compliant constraints", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
+        "xpbd", "xpbd", "XPBD flag", "distance constraints of a compliance, moved by XPBD with substeps", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
         {
             SettingInfo{"xpbd", "third flag: XPBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "xpbd",
                         "adds the third flag, on the XPBD solver, at x = 4"},

@@ -19,8 +19,6 @@ constexpr int experimentCount = 5;
 // percent: the program's own, 1/500 m/N (a mean stretch of about 4 % once
 // the iterations converge; the pole corner's edges stretch far more).
 constexpr double fewPercentCompliance = 0.002;
-// A particle this far from its pole top counts as flown away.
-constexpr double boundRadius = 10.0;
 
 using Run = FlagExperiment::Run;
 
@@ -277,7 +275,6 @@ bool FlagExperiment::advance(long long clockSteps)
         const Run& run = plan[current];
         ParticleSystem& solver = *scene->cloths.front().solver;
         const Flag& flag = *scene->cloths.front().flag;
-        const Vector3 pole(flag.at(0, 0).position);
         const long long lastSecondFrom = solverSteps - run.rate;
         // "As many as it takes" (a huge clockSteps) must not overflow.
         long long budget = clockSteps > std::numeric_limits<long long>::max() / run.rate
@@ -315,13 +312,7 @@ bool FlagExperiment::advance(long long clockSteps)
                 }
                 k += 1;
             });
-            bool bounded = true;
-            for (const Particle* p : solver.particles) {
-                const double d = p->position.distanceTo(pole);
-                if (!(d <= boundRadius)) {
-                    bounded = false;
-                }
-            }
+            const bool bounded = clothBounded(flag);
             result.stretchMean = first ? 0.0 : sum / static_cast<double>(k);
             result.stretchMax = largest;
             result.cornerStretchPeak = std::fmax(result.cornerStretchPeak, cornerLargest);

@@ -103,12 +103,19 @@ const ParticleSystem& FlagProgram::partSystem(int part) const
     return *flagScene->cloths[static_cast<std::size_t>(part)].solver;
 }
 
+long long FlagProgram::partDivergedAt(int part) const
+{
+    return part >= 0 && part < partCount() ? flagScene->cloths[static_cast<std::size_t>(part)].divergedAt : -1;
+}
+
 void FlagProgram::clockStep(int part)
 {
+    // The clock step now taken, as the step count will say once it is.
+    const long long step = stepCount() + 1;
     if (part == allParts) {
-        flagScene->clockStep();
+        flagScene->clockStep(step);
     } else {
-        flagScene->cloths[static_cast<std::size_t>(part)].clockStep();
+        flagScene->cloths[static_cast<std::size_t>(part)].clockStep(step);
     }
     countStep();
 }
@@ -213,14 +220,14 @@ void FlagProgram::rebuild()
 }
 
 // The state: the step count, the camera target and the settings in force
-// (Program), then each cloth's solver state in part order. Forces, the
-// relaxation's scratch arrays and the XPBD multipliers are rewritten by
-// every step.
+// (Program), then each cloth's clock step of divergence and its solver's
+// state, in part order. Forces, the relaxation's scratch arrays and the XPBD
+// multipliers are rewritten by every step.
 std::size_t FlagProgram::stateSize() const
 {
     std::size_t size = baseStateSize();
     for (const Cloth& cloth : flagScene->cloths) {
-        size += cloth.solver->stateSize();
+        size += sizeof cloth.divergedAt + cloth.solver->stateSize();
     }
     return size;
 }
@@ -229,6 +236,7 @@ void FlagProgram::saveState(unsigned char* storage) const
 {
     unsigned char* p = saveBase(storage);
     for (const Cloth& cloth : flagScene->cloths) {
+        p = savedstate::put(p, cloth.divergedAt);
         p = cloth.solver->saveState(p);
     }
 }
@@ -249,6 +257,7 @@ void FlagProgram::restoreState(const unsigned char* storage)
         }
     }
     for (Cloth& cloth : flagScene->cloths) {
+        p = savedstate::get(p, cloth.divergedAt);
         p = cloth.solver->restoreState(p);
     }
 }

@@ -36,6 +36,7 @@ public:
     const char* partLabel(int part) const override;
     const char* partColour(int part) const override;
     const ParticleSystem& partSystem(int part) const override;
+    long long partDivergedAt(int part) const override;
     void clockStep(int part = allParts) override;
 
     // Per flag: stretch_max, stretch_mean, corner_z, kinetic, potential,

@@ -58,10 +58,30 @@ std::vector<ClothSetup> defaultCloths(const std::vector<ClothMethod>& methods)
     return setups;
 }
 
-void Cloth::clockStep()
+bool clothBounded(const Flag& flag)
 {
+    const Vector3& poleTop = flag.particles.front().position;
+    for (const Particle& p : flag.particles) {
+        if (!(p.position.distanceTo(poleTop) <= clothBoundRadius)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Cloth::clockStep(long long step)
+{
+    if (divergedAt >= 0) {
+        return;
+    }
+    solver->saveState(beforeStep.data());
     for (int j = 0; j < stepsPerClockStep; ++j) {
         solver->step();
+        if (!clothBounded(*flag)) {
+            solver->restoreState(beforeStep.data());
+            divergedAt = step;
+            return;
+        }
     }
 }
 
@@ -74,11 +94,14 @@ FlagScene::FlagScene(const FlagSettings& s, const std::vector<ClothSetup>& setup
     // flag adds them, and that numbering is what traces print.
     cloths.reserve(setups.size());
     for (const ClothSetup& setup : setups) {
-        Cloth cloth{setup.method, nullptr, nullptr, clothStepsPerClockStep(*setup.method, setup.values.data())};
+        Cloth cloth{setup.method, nullptr, nullptr, clothStepsPerClockStep(*setup.method, setup.values.data()), -1,
+                    {}};
         cloth.flag = std::make_unique<Flag>(s.cellColumns, s.cellRows, setup.method->poleX, s.poleY, s.poleTopZ,
                                             s.width, s.height, s.mass);
         cloth.solver = setup.method->build(*cloth.flag, s.gravity, setup.values.data());
         cloth.solver->setWind(s.wind);
+        // Allocated here: stepping allocates nothing.
+        cloth.beforeStep.resize(cloth.solver->stateSize());
         cloths.push_back(std::move(cloth));
     }
 }
@@ -91,10 +114,10 @@ FlagScene::~FlagScene()
     }
 }
 
-void FlagScene::clockStep()
+void FlagScene::clockStep(long long step)
 {
     for (Cloth& cloth : cloths) {
-        cloth.clockStep();
+        cloth.clockStep(step);
     }
 }
 

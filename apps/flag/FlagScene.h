@@ -57,6 +57,12 @@ ClothSetup defaultSetup(const ClothMethod& method);
 // its defaults, in list order.
 std::vector<ClothSetup> defaultCloths(const std::vector<ClothMethod>& methods = flagClothMethods());
 
+// A cloth has flown apart once a position is not finite or lies more than
+// this far from its pole top (the flag's anchored particle 0): the
+// experiments' rule and the scene's, checked after every solver step.
+constexpr double clothBoundRadius = 10.0;
+bool clothBounded(const Flag& flag);
+
 // A flag on a solver of its own, built and prepared.
 struct Cloth {
     const ClothMethod* method;
@@ -65,9 +71,17 @@ struct Cloth {
     std::unique_ptr<ParticleSystem> solver;
     std::unique_ptr<Flag> flag;
     int stepsPerClockStep;
+    // The clock step in which the cloth flew apart, -1 while it holds. From
+    // then on it stays as it was before that clock step, its last bounded
+    // state: no position of it is ever inf or NaN, so traces and hashes,
+    // whose NaN bits differ between processors, stay the same everywhere.
+    long long divergedAt = -1;
+    std::vector<unsigned char> beforeStep;  // the solver's state at the clock step's start
 
-    // One tick of the step clock: the solver's steps of 0.01 s in all.
-    void clockStep();
+    // One tick of the step clock, the clock step `step`: the solver's steps
+    // of 0.01 s in all, each checked; a cloth that flies apart goes back to
+    // where the clock step started and stays there.
+    void clockStep(long long step);
 };
 
 // The flag program's cloths, one flag and one solver each, in the order of
@@ -83,8 +97,9 @@ struct FlagScene {
     FlagScene(const FlagScene&) = delete;
     FlagScene& operator=(const FlagScene&) = delete;
 
-    // One tick of the step clock: every cloth's, in order.
-    void clockStep();
+    // One tick of the step clock, the clock step `step`: every cloth's, in
+    // order.
+    void clockStep(long long step = 0);
     // The cloth of that method, or null if the scene has none.
     const Cloth* clothOf(const ClothMethod& method) const;
 

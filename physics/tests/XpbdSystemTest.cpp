@@ -330,4 +330,32 @@ TEST(XpbdSystem, ClothEnergyDoesNotGrowWithoutWindOrGround)
     EXPECT_LT(energy(), start) << "the cloth has fallen and swung: some energy is gone";
 }
 
+// Changing the substeps keeps every velocity: a free-falling particle's
+// (x - x_prev) / h goes on falling as -g t across the change (within
+// g dh / 2, the shift of the time it stands for), both ways, where reusing
+// the old displacement over the new substep would scale it by old / new.
+TEST(XpbdSystem, ChangingTheSubstepsKeepsTheVelocities)
+{
+    const double g = 9.81;
+    for (const auto& change : {std::make_pair(5, 10), std::make_pair(10, 5), std::make_pair(5, 1)}) {
+        SCOPED_TRACE(change.first);
+        Particles particles;
+        XpbdSystem system(g, 100);
+        system.substeps = change.first;
+        Particle* p = particles.add(system, Vector3(0.0, 0.0, 100.0), 1.0);
+        system.prepare();
+        for (int k = 0; k < 20; ++k) {
+            system.step();
+        }
+        const double hOld = system.substepLength();
+        const double before = system.velocityOf(*p).z;
+        EXPECT_NEAR(before, -g * 0.2, 1e-6);
+        system.setSubsteps(change.second);
+        const double hNew = system.substepLength();
+        EXPECT_NEAR(system.velocityOf(*p).z, before, 1e-9) << "kept as it was";
+        system.step();
+        EXPECT_NEAR(system.velocityOf(*p).z, -g * 0.21, g * std::fabs(hNew - hOld) / 2.0);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The flag program as the front ends drive it: settings by name and value
 // text, inputs at a step, rebuilds, and saved state that gives the same
 // bits as the run it came from.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -420,7 +421,8 @@ TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
     steps(run, 10);
     std::vector<unsigned char> saved(run.stateSize());
     run.saveState(saved.data());
-    EXPECT_EQ(saved.size(), FlagProgram().stateSize() + 2 * 273 * sizeof(Vector3)) << "positions and previous ones";
+    EXPECT_EQ(saved.size(), FlagProgram().stateSize() + sizeof(long long) + 2 * 273 * sizeof(Vector3))
+        << "its clock step of divergence, positions and previous ones";
     steps(run, 40);
 
     FlagProgram replay;
@@ -431,6 +433,71 @@ TEST(FlagProgram, SavedStateHoldsTheThirdFlag)
     EXPECT_EQ(xpbdOf(replay.scene()).iterations, 20);
     steps(replay, 40);
     EXPECT_EQ(programBits(replay), programBits(run));
+}
+
+// More substeps mid-run keep the XPBD flag's motion: its kinetic energy
+// goes on from one clock step to the next as it did before the change
+// (reusing the old substep's displacement over the new one gave 100.9 J
+// after 3.90 J).
+TEST(FlagProgram, TheXpbdFlagKeepsItsEnergyAcrossASubstepChange)
+{
+    FlagProgram program;
+    addThirdFlag(program);
+    steps(program, 199);
+    double before[Program::maxMetrics];
+    program.measure(Xpbd, before);
+    ASSERT_TRUE(program.apply(199, setting(program, "substeps", "25")));
+    double kept[Program::maxMetrics];
+    program.measure(Xpbd, kept);
+    EXPECT_NEAR(kept[3], before[3], 1e-9 * before[3]) << "the kinetic energy as the velocities give it";
+    steps(program, 1);
+    double after[Program::maxMetrics];
+    program.measure(Xpbd, after);
+    EXPECT_GT(after[3], 0.5 * before[3]);
+    EXPECT_LT(after[3], 2.0 * before[3]);
+}
+
+// The spring flag at 100 steps per second flies apart (the experiments'
+// stiffness limit): it stops at its last bounded state in the clock step it
+// does, says which, and the other flag and the saved state go on unharmed.
+TEST(FlagProgram, AFlagThatFliesApartStopsAtItsLastBoundedState)
+{
+    FlagProgram program;
+    ASSERT_TRUE(program.apply(0, setting(program, "spring-rate", "100")));
+    FlagProgram reference;
+    long long diverged = -1;
+    std::vector<std::uint64_t> frozen;
+    std::vector<unsigned char> saved;
+    for (int k = 1; k <= 300; ++k) {
+        program.clockStep();
+        reference.clockStep();
+        if (k == 3) {
+            saved.resize(program.stateSize());
+            program.saveState(saved.data());
+        }
+        if (diverged < 0 && program.partDivergedAt(Springs) >= 0) {
+            diverged = program.partDivergedAt(Springs);
+            EXPECT_EQ(diverged, k) << "the clock step in which it flew apart";
+            frozen = partBits(program, Springs);
+        }
+    }
+    ASSERT_GT(diverged, 3);
+    EXPECT_EQ(partBits(program, Springs), frozen) << "it stands still from then on";
+    for (const Particle* p : program.partSystem(Springs).particles) {
+        ASSERT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y) && std::isfinite(p->position.z));
+    }
+    EXPECT_TRUE(clothBounded(*program.scene().cloths[Springs].flag));
+    EXPECT_EQ(program.partDivergedAt(Links), -1);
+    EXPECT_EQ(partBits(program, Links), partBits(reference, Links)) << "the other flag goes on as it would";
+
+    // Restored from before, the same clock step again.
+    program.restoreState(saved.data());
+    EXPECT_EQ(program.partDivergedAt(Springs), -1);
+    while (program.stepCount() < 300) {
+        program.clockStep();
+    }
+    EXPECT_EQ(program.partDivergedAt(Springs), diverged);
+    EXPECT_EQ(partBits(program, Springs), frozen);
 }
 
 }  // namespace

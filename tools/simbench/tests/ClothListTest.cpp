@@ -27,7 +27,7 @@ std::vector<ClothMethod> withTwin()
     ClothMethod twin = methods[2];
     twin.name = "twin";
     twin.method = "twin";
-    twin.label = "the XPBD flag's twin";
+    twin.label = "twin flag";
     names.clear();
     names.reserve(twin.settings.size());
     for (SettingInfo& s : twin.settings) {
