@@ -45,6 +45,11 @@ void ParticleSystem::addElementForces(const std::vector<Vector3>& previous, doub
         const Vector3 w = displacementOf(*s.a) / h - displacementOf(*s.b) / h;
         addSpringForce(s, w);
     }
+    addTriangleForces(previous, h);
+}
+
+void ParticleSystem::addTriangleForces(const std::vector<Vector3>& previous, double h)
+{
     for (const AeroTriangle& t : triangles) {
         addTriangleForce(t, triangleAirVelocity(t, previous, h));
     }

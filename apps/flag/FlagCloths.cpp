@@ -4,6 +4,7 @@
 #include "Flag.h"
 #include "FlagScene.h"
 #include "SpringSystem.h"
+#include "VbdSystem.h"
 #include "VerletSystem.h"
 #include "XpbdSystem.h"
 
@@ -44,6 +45,7 @@ void setVerlet(ParticleSystem& solver, const Flag&, int row, double value)
 
 // Springs: the explicit mass-spring solver, diagonals 1.2 times stiffer.
 enum SpringRow { SpringRate, Stiffness };
+constexpr double springStiffness = 500.0;  // the default, N/m
 constexpr double springDamping = 0.1;
 
 std::unique_ptr<ParticleSystem> buildSprings(Flag& flag, double gravity, const double* values)
@@ -113,6 +115,34 @@ std::string xpbdDetail(const double* values)
     return text;
 }
 
+// VBD: the spring flag's material (its springs at the default stiffness,
+// diagonals 1.2 times stiffer, and their damping) in an implicit Euler
+// step, solved by vertex block descent.
+enum VbdRow { VbdSwitch, VbdIterations, VbdRate };
+
+std::unique_ptr<ParticleSystem> buildVbd(Flag& flag, double gravity, const double* values)
+{
+    auto solver = std::make_unique<VbdSystem>(gravity, static_cast<int>(values[VbdRate]));
+    solver->iterations = static_cast<int>(values[VbdIterations]);
+    flag.attachWithSprings(*solver, springStiffness, springDamping);
+    solver->prepare();
+    return solver;
+}
+
+void setVbd(ParticleSystem& solver, const Flag&, int row, double value)
+{
+    if (row == VbdIterations) {
+        static_cast<VbdSystem&>(solver).iterations = static_cast<int>(value);
+    }
+}
+
+std::string vbdDetail(const double* values)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, " (%d iterations)", static_cast<int>(values[VbdIterations]));
+    return text;
+}
+
 std::vector<ClothMethod> makeMethods()
 {
     std::vector<ClothMethod> methods;
@@ -128,7 +158,7 @@ std::vector<ClothMethod> makeMethods()
         "springs", "springs", "spring flag", "damped springs moved by the explicit mass-spring solver", "#d9480f", "spring", 2.0, false, SpringRate,
         {
             rateRow("spring-rate", "spring steps per second", "springs", 1000),
-            SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, 500.0,
+            SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, springStiffness,
                         false, true, "springs", "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
         },
         buildSprings, setSprings, springEnergy, nullptr});
@@ -155,6 +185,17 @@ std::vector<ClothMethod> makeMethods()
             rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
         },
         buildXpbd, setXpbd, xpbdEnergy, xpbdDetail});
+    methods.push_back(ClothMethod{
+        "vbd", "vbd", "VBD flag", "the spring flag's damped springs in an implicit Euler step, solved by vertex block descent",
+        "#ae3ec9", "VBD", 6.0, true, VbdRate,
+        {
+            SettingInfo{"vbd", "fourth flag: VBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "vbd",
+                        "adds the fourth flag, the spring flag's material on the vertex block descent solver, at x = 6"},
+            SettingInfo{"vbd-iterations", "VBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 10.0, false, true,
+                        "vbd", "passes over the particles per step, a Newton step on each particle's own forces"},
+            rateRow("vbd-rate", "VBD steps per second", "vbd", 100),
+        },
+        buildVbd, setVbd, springEnergy, vbdDetail});
     return methods;
 }
 

@@ -51,42 +51,10 @@ double largestStretch(const XpbdSystem& system)
 
 TEST(XpbdSystem, OneSubstepOfOneIterationMovesFreeParticlesAsTheVerletSolver)
 {
-    // Three free particles under gravity, wind and a triangle's air force,
-    // one of them starting just above the ground: no links, so the two
-    // solvers must give the same bits, ground contact included.
-    Particles pv;
-    Particles px;
-    VerletSystem verlet(9.81, 100);
     XpbdSystem xpbd(9.81, 100);
     xpbd.substeps = 1;
     xpbd.iterations = 1;
-    const Vector3 corners[] = {{0.0, 0.0, 1.0}, {0.3, 0.1, 1.2}, {0.1, 0.4, 0.004}};
-    const double masses[] = {0.1, 0.2, 0.15};
-    Particle* v[3];
-    Particle* x[3];
-    for (int k = 0; k < 3; ++k) {
-        v[k] = pv.add(verlet, corners[k], masses[k]);
-        x[k] = px.add(xpbd, corners[k], masses[k]);
-    }
-    verlet.addTriangle(AeroTriangle(v[0], v[1], v[2]));
-    xpbd.addTriangle(AeroTriangle(x[0], x[1], x[2]));
-    verlet.setWind(Vector3(9.0, 0.5, 0.2));
-    xpbd.setWind(Vector3(9.0, 0.5, 0.2));
-    verlet.prepare();
-    xpbd.prepare();
-    for (int step = 0; step < 150; ++step) {
-        verlet.step();
-        xpbd.step();
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(bitsOf(x[k]->position.x), bitsOf(v[k]->position.x)) << "step " << step;
-            ASSERT_EQ(bitsOf(x[k]->position.y), bitsOf(v[k]->position.y)) << "step " << step;
-            ASSERT_EQ(bitsOf(x[k]->position.z), bitsOf(v[k]->position.z)) << "step " << step;
-            const Vector3 a = xpbd.velocityOf(*x[k]);
-            const Vector3 b = verlet.velocityOf(*v[k]);
-            ASSERT_EQ(bitsOf(a.z), bitsOf(b.z)) << "step " << step;
-        }
-    }
-    EXPECT_EQ(x[2]->position.z, 0.0) << "the low particle lies on the ground";
+    expectFreeParticlesMoveAsVerlet(xpbd);
 }
 
 TEST(XpbdSystem, RigidLinksHoldTheChainCloserAsIterationsGrow)
