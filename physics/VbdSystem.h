@@ -33,7 +33,7 @@
 // allocates nothing. previousPositions hold the positions one step earlier.
 class VbdSystem : public LinkSystem {
 public:
-    int iterations = 10;
+    int iterations = 20;
 
     VbdSystem(double gravity, int stepsPerSecond);
     ~VbdSystem() override;

@@ -191,7 +191,7 @@ std::vector<ClothMethod> makeMethods()
         {
             SettingInfo{"vbd", "fourth flag: VBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "vbd",
                         "adds the fourth flag, the spring flag's material on the vertex block descent solver, at x = 6"},
-            SettingInfo{"vbd-iterations", "VBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 10.0, false, true,
+            SettingInfo{"vbd-iterations", "VBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 20.0, false, true,
                         "vbd", "passes over the particles per step, a Newton step on each particle's own forces"},
             rateRow("vbd-rate", "VBD steps per second", "vbd", 100),
         },

@@ -12,8 +12,9 @@
 
 namespace {
 
-const char* const experimentNames[] = {"iterations", "step-rate", "small-steps", "stiffness-limit", "resolution"};
-constexpr int experimentCount = 5;
+const char* const experimentNames[] = {"iterations", "step-rate",  "small-steps",
+                                       "stiffness-limit", "resolution", "convergence"};
+constexpr int experimentCount = 6;
 
 // A compliance whose stretch, the cloth in the program's wind, is a few
 // percent: the program's own, 1/500 m/N (a mean stretch of about 4 % once
@@ -42,6 +43,13 @@ Run verletRun(int rate, int passes, double seconds, const FlagSettings& cloth = 
 Run springRun(int rate, double stiffness, double seconds, const FlagSettings& cloth = flagProgramSettings)
 {
     return methodRun("springs", seconds, rate, stiffness, cloth, {{"stiffness", stiffness}});
+}
+
+// The VBD flag: the spring flag's material; a run with a stiffness gives its
+// springs that stiffness (diagonals 1.2 times it) in place of the default.
+Run vbdRun(int rate, double seconds, const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0)
+{
+    return methodRun("vbd", seconds, rate, stiffness, cloth, {{"vbd", 1.0}});
 }
 
 // XPBD's orders, as the setting's values.
@@ -77,6 +85,7 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
     const int xpbdSubsteps = static_cast<int>(defaultOf("xpbd", "substeps"));
     const int xpbdIterations = static_cast<int>(defaultOf("xpbd", "iterations"));
     const double xpbdCompliance = defaultOf("xpbd", "compliance");
+    const int vbdRate = static_cast<int>(defaultOf("vbd", "vbd-rate"));
     if (name == "iterations") {
         const double seconds = reduced ? 1.0 : 5.0;
         const std::vector<int> counts = reduced ? std::vector<int>{5, 20, 100} : std::vector<int>{5, 10, 20, 55, 100, 200};
@@ -111,7 +120,8 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
         }
     } else if (name == "stiffness-limit") {
         // XPBD at each rate with one substep of 11 iterations, at the
-        // compliance 1/k of the spring flag's stiffness k.
+        // compliance 1/k of the spring flag's stiffness k, and the VBD
+        // flag, its springs of stiffness k, at its default iterations.
         const double seconds = reduced ? 1.0 : 10.0;
         const std::vector<int> rates = reduced ? std::vector<int>{100, 300} : std::vector<int>{100, 200, 300, 500, 1000};
         const std::vector<double> grid = reduced ? std::vector<double>{500.0, 5000.0}
@@ -121,6 +131,7 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
             for (const double k : grid) {
                 runs.push_back(springRun(rate, k, seconds));
                 runs.push_back(xpbdRun(rate, 1, 11, 1.0 / k, seconds, p, k));
+                runs.push_back(vbdRun(rate, seconds, p, k));
             }
         }
     } else if (name == "resolution") {
@@ -134,6 +145,7 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
             runs.push_back(springRun(springRate, springStiffness, seconds, cloth));
             runs.push_back(xpbdRun(xpbdRate, xpbdSubsteps, xpbdIterations, xpbdCompliance, seconds,
                                    cloth));
+            runs.push_back(vbdRun(vbdRate, seconds, cloth));
         }
     }
     return runs;
@@ -167,7 +179,7 @@ void appendNumber(std::string& text, double value)
 
 const char* const csvHeader = "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,bounded,"
                               "stretch_mean,stretch_max,stretch_mean_avg,stretch_max_avg,stretch_max_peak,"
-                              "corner_stretch_peak,order\n";
+                              "corner_stretch_peak,order,k_stretch\n";
 const char* const timingHeader =
     "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step,order\n";
 
@@ -208,6 +220,8 @@ std::string flagExperimentRunKey(const FlagExperiment::Run& run)
         key += std::to_string(static_cast<int>(run.value("passes")));
     } else if (xpbd) {
         key += std::to_string(static_cast<int>(run.value("iterations")));
+    } else if (method == "vbd") {
+        key += std::to_string(static_cast<int>(run.value("vbd-iterations")));
     }
     key += ',' + std::to_string(run.rate) + ',';
     if (run.stiffness > 0.0) {
@@ -231,19 +245,40 @@ bool FlagExperiment::exists(const std::string& name)
 }
 
 FlagExperiment::FlagExperiment(const std::string& name, bool reduced)
-    : plan(planOf(name, reduced)), text(csvHeader), timingText(timingHeader)
+    : study(name == "convergence" ? std::make_unique<FlagConvergence>(reduced ? 50 : 200) : nullptr),
+      plan(planOf(name, reduced)), text(csvHeader), timingText(timingHeader)
 {
     for (const Run& r : plan) {
         stepsInAll += r.seconds * flagClockStepsPerSimulatedSecond;
     }
 }
 
-double FlagExperiment::progress() const { return stepsInAll > 0.0 ? stepsDone / stepsInAll : 1.0; }
+FlagExperiment::~FlagExperiment() = default;
+
+const std::string& FlagExperiment::csv() const { return study ? study->csv() : text; }
+
+const std::string& FlagExperiment::timingCsv() const { return study ? study->timingCsv() : timingText; }
+
+bool FlagExperiment::done() const { return study ? study->done() : current >= plan.size(); }
+
+double FlagExperiment::progress() const
+{
+    if (study) {
+        return study->progress();
+    }
+    return stepsInAll > 0.0 ? stepsDone / stepsInAll : 1.0;
+}
 
 void FlagExperiment::start()
 {
     const Run& run = plan[current];
     scene = std::make_unique<FlagScene>(run.settings, std::vector<ClothSetup>{ClothSetup{run.method, run.values}});
+    Cloth& cloth = scene->cloths.front();
+    // A stiffness for a method of springs without a stiffness setting (the
+    // VBD flag, of the spring flag's default material): its springs take it.
+    if (run.stiffness > 0.0 && clothSettingRow(*run.method, "stiffness") < 0 && !cloth.solver->springs.empty()) {
+        cloth.flag->setSpringStiffness(*cloth.solver, run.stiffness);
+    }
     solverStep = 0;
     solverSteps = std::llround(run.seconds * run.rate);
     // About every 0.01 s of simulated time, and after the last step.
@@ -268,6 +303,9 @@ void FlagExperiment::start()
 
 bool FlagExperiment::advance(long long clockSteps)
 {
+    if (study) {
+        return study->advance(clockSteps);
+    }
     while (!done() && clockSteps > 0) {
         if (!scene) {
             start();
@@ -372,7 +410,13 @@ void FlagExperiment::finish()
     } else {
         text += ",,,,,";
     }
-    text += ',' + orderOf(run) + '\n';
+    text += ',' + orderOf(run) + ',';
+    // The stiffness times the mean stretch: under the same wind and weight,
+    // the same for every method whose material is that stiffness.
+    if (result.bounded && run.stiffness > 0.0) {
+        appendNumber(text, run.stiffness * result.stretchMeanAverage);
+    }
+    text += '\n';
     char cost[32];
     std::snprintf(cost, sizeof cost, ",%.3f,", static_cast<double>(runNanoseconds) * 1e-3 / result.clockSteps);
     timingText += flagExperimentRunKey(run) + cost + orderOf(run) + '\n';

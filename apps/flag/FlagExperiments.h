@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FlagConvergence.h"
 #include "FlagScene.h"
 
 // Experiments that set the flag's cloth methods side by side: each is
@@ -20,6 +21,9 @@
 //   stiffness-limit  the spring flag bounded or not, against XPBD at the
 //                    matching compliance, per step rate and stiffness
 //   resolution       the same cloth at three cell counts
+//   convergence      one implicit step solved by XPBD and by VBD, the
+//                    residual after each iteration (FlagConvergence.h: a
+//                    CSV of its own, and no runs)
 //
 // The reduced size of each is a few cases over a short run, for the tests
 // and the page.
@@ -57,20 +61,21 @@ public:
     static bool exists(const std::string& name);
 
     FlagExperiment(const std::string& name, bool reduced);
+    ~FlagExperiment();
 
     const std::vector<Run>& runs() const { return plan; }
     // The CSV header and the rows of the runs finished so far.
-    const std::string& csv() const { return text; }
+    const std::string& csv() const;
     // What the runs finished so far cost, as CSV: each run's key, its wall
     // time over the clock steps it covered (to flying apart), the
     // measurements included, and its order. Not the same bytes twice.
-    const std::string& timingCsv() const { return timingText; }
+    const std::string& timingCsv() const;
 
     // Advances by at most `clockSteps` clock steps of the current run (a run
     // finishes within the slice that reaches its end); false once every run
     // is done.
     bool advance(long long clockSteps);
-    bool done() const { return current >= plan.size(); }
+    bool done() const;
     // Clock steps done over clock steps in all, 0 to 1.
     double progress() const;
 
@@ -81,6 +86,7 @@ private:
     void start();
     void finish();
 
+    std::unique_ptr<FlagConvergence> study;  // the convergence experiment's
     std::vector<Run> plan;
     std::vector<Result> finished;
     std::string text;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "ImplicitStep.h"
 #include "SolverFixtures.h"
 #include "VbdSystem.h"
 
@@ -79,37 +80,86 @@ TEST(VbdSystem, EachSpringOfAHangingChainCarriesTheMassBelowIt)
     }
 }
 
+// A 7 x 5 sheet with both diagonals of every cell, hanging from two
+// corners, springs of the given damping.
+struct Sheet {
+    ParticlePool pool;
+
+    Sheet(VbdSystem& system, double damping)
+    {
+        const int columns = 7;
+        const int rows = 5;
+        std::vector<Particle*> grid;
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                grid.push_back(pool.addTo(system, 0.1 * j, 0.02 * ((i + j) % 3), 3.0 - 0.1 * i, 0.01));
+            }
+        }
+        auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(i * columns + j)]; };
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                if (j + 1 < columns) {
+                    system.addSpring(Spring(at(i, j), at(i, j + 1), 100.0, damping));
+                }
+                if (i + 1 < rows) {
+                    system.addSpring(Spring(at(i, j), at(i + 1, j), 100.0, damping));
+                }
+                if (i + 1 < rows && j + 1 < columns) {
+                    system.addSpring(Spring(at(i, j), at(i + 1, j + 1), 120.0, damping));
+                    system.addSpring(Spring(at(i, j + 1), at(i + 1, j), 120.0, damping));
+                }
+            }
+        }
+        system.addAnchor(Anchor(at(0, 0)));
+        system.addAnchor(Anchor(at(rows - 1, 0)));
+        system.prepare();
+    }
+};
+
+TEST(VbdSystem, ItsIterationsSolveTheImplicitEulerStep)
+{
+    // Undamped, the step's solution is the implicit Euler step's: the
+    // residual of ImplicitStep falls to rounding, at the reference solve's
+    // positions.
+    VbdSystem system(9.81, 100);
+    system.setWind(Vector3(5.0, 1.0, 0.0));
+    Sheet sheet(system, 0.0);
+    for (int step = 0; step < 20; ++step) {
+        system.step();
+    }
+    system.beginStep();
+    ImplicitStep implicit;
+    implicit.h = system.timeStep;
+    implicit.target = system.inertiaTarget();
+    implicit.moves.assign(system.particles.size(), 1);
+    for (const Particle* p : system.particles) {
+        implicit.mass.push_back(p->mass);
+    }
+    for (const Anchor& a : system.anchors) {
+        implicit.moves[static_cast<std::size_t>(a.particle->index)] = 0;
+    }
+    for (const Spring& s : system.springs) {
+        implicit.springs.push_back(ImplicitStep::Spring{s.a->index, s.b->index, s.restLength, s.stiffness});
+    }
+    const double start = implicit.residual(system.previousPositions);
+    system.sweep(100);
+    const double solved = implicit.residual(system.previousPositions);
+    EXPECT_LT(solved, 1e-9 * start);
+    std::vector<Vector3> reference = implicit.target;
+    std::vector<std::vector<Vector3>> iterates;
+    implicit.solve(reference, 50, iterates);
+    EXPECT_LT(implicit.residual(reference), 1e-9 * start);
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        EXPECT_LT(reference[i].distanceTo(system.previousPositions[i]), 1e-12) << i;
+    }
+}
+
 TEST(VbdSystem, TheColouringKeepsEachColoursParticlesApart)
 {
-    // A 7 x 5 sheet with both diagonals of every cell: greedy in particle
-    // order gives the 4 colours of a grid whose neighbours include the
-    // diagonal ones.
-    ParticlePool pool;
+    // Greedy in particle order: the 4 colours of a grid whose neighbours
+    // include the diagonal ones.
     VbdSystem system(9.81, 100);
-    const int columns = 7;
-    const int rows = 5;
-    std::vector<Particle*> grid;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            grid.push_back(pool.addTo(system, 0.1 * j, 0.0, 3.0 - 0.1 * i, 0.01));
-        }
-    }
-    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(i * columns + j)]; };
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            if (j + 1 < columns) {
-                system.addSpring(Spring(at(i, j), at(i, j + 1), 100.0, 0.1));
-            }
-            if (i + 1 < rows) {
-                system.addSpring(Spring(at(i, j), at(i + 1, j), 100.0, 0.1));
-            }
-            if (i + 1 < rows && j + 1 < columns) {
-                system.addSpring(Spring(at(i, j), at(i + 1, j + 1), 120.0, 0.1));
-                system.addSpring(Spring(at(i, j + 1), at(i + 1, j), 120.0, 0.1));
-            }
-        }
-    }
-    system.prepare();
+    Sheet sheet(system, 0.1);
     EXPECT_EQ(system.colourCount(), 4);
     for (const Spring& s : system.springs) {
         EXPECT_NE(system.colourOf(static_cast<std::size_t>(s.a->index)),

@@ -66,7 +66,7 @@ TEST(RunFile, WrittenRunsReadBackAndReplayToTheSameBits)
     EXPECT_EQ(text,
               "run 2\nprogram flag\nterrain none\nsetting wind 1\nsetting passes 55\nsetting stiffness 500\n"
               "setting xpbd 0\nsetting compliance 0.002\nsetting substeps 5\nsetting iterations 11\n"
-              "setting order colours\nsetting vbd 0\nsetting vbd-iterations 10\n"
+              "setting order colours\nsetting vbd 0\nsetting vbd-iterations 20\n"
               "setting verlet-rate 100\nsetting spring-rate 1000\nsetting xpbd-rate 100\nsetting vbd-rate 100\n"
               "setting cells 20x12\n"
               "at 60\nend 90\ninput 0 set stiffness 750\ninput 40 set wind 0.35\n");
