@@ -1,6 +1,5 @@
 #include "LinkSweep.h"
 
-#include "Processor.h"
 #include "Vector3.h"
 #include "VectorLanes.h"
 
@@ -113,22 +112,6 @@ LANES_INLINE bool corrections(const Work& w, std::size_t k, const V& dx, const V
     return false;
 }
 
-// The differences of the ends of links k .. k+3, one coordinate per
-// register. Each point is loaded into a variable of its own, so that it
-// stays in a register (a copy into an array element could go through
-// memory in halves, which the whole-point load after it waits for).
-LANES_INLINE void gatherQuad(const Work& w, std::size_t k, Quad& dx, Quad& dy, Quad& dz)
-{
-    Quad d[4];
-    for (int l = 0; l < 4; ++l) {
-        Quad a, b;
-        load(a, w.positions + w.endA[k + l]);
-        load(b, w.positions + w.endB[k + l]);
-        d[l] = a - b;
-    }
-    vectorlanes::transpose(d, dx, dy, dz);
-}
-
 // Moves the ends of links k .. k+3 by their corrections (a point is read
 // again: no link of the colour has moved it since). With same, cb is ca.
 template <bool same>
@@ -204,32 +187,7 @@ LANES_INLINE void sweepGroup(const Work& w, std::size_t k)
 {
     typedef typename vectorlanes::Vec<W>::type V;
     V dx, dy, dz;
-    if constexpr (W == 2) {
-        Pair dxy[2], dzw[2];
-        for (int l = 0; l < 2; ++l) {
-            const double* pa = w.positions + w.endA[k + l];
-            const double* pb = w.positions + w.endB[k + l];
-            Pair axy, azw, bxy, bzw;
-            load(axy, pa);
-            load(azw, pa + 2);
-            load(bxy, pb);
-            load(bzw, pb + 2);
-            dxy[l] = axy - bxy;
-            dzw[l] = azw - bzw;
-        }
-        shuffle<0, 2>(dx, dxy[0], dxy[1]);
-        shuffle<1, 3>(dy, dxy[0], dxy[1]);
-        shuffle<0, 2>(dz, dzw[0], dzw[1]);
-    } else if constexpr (W == 4) {
-        gatherQuad(w, k, dx, dy, dz);
-    } else {
-        Quad x[2], y[2], z[2];
-        gatherQuad(w, k, x[0], y[0], z[0]);
-        gatherQuad(w, k + 4, x[1], y[1], z[1]);
-        vectorlanes::join(dx, x[0], x[1]);
-        vectorlanes::join(dy, y[0], y[1]);
-        vectorlanes::join(dz, z[0], z[1]);
-    }
+    vectorlanes::gatherDifferences<W>(w.positions, w.endA, w.endB, k, dx, dy, dz);
     V ca[3], cb[3];
     const bool same = corrections<W>(w, k, dx, dy, dz, ca, cb);
     if constexpr (W == 2) {
@@ -263,41 +221,20 @@ LANES_INLINE void sweepAll(const Work& work)
     }
 }
 
-PROCESSOR_TARGET_WIDTH8 void sweepAll8(const Work& w)
-{
-    sweepAll<8>(w);
-}
-PROCESSOR_TARGET_WIDTH4 void sweepAll4(const Work& w)
-{
-    sweepAll<4>(w);
-}
-void sweepAll2(const Work& w)
-{
-    sweepAll<2>(w);
-}
-void sweepAll1(const Work& w)
-{
-    sweepAll<1>(w);
-}
+// The passes at one width, for vectorlanes::runAtWidth.
+struct Passes {
+    template <int W>
+    static LANES_INLINE void run(const Work& w)
+    {
+        sweepAll<W>(w);
+    }
+};
 
 }  // namespace
 
 void run(int width, const Work& work)
 {
-    switch (width) {
-    case 8:
-        sweepAll8(work);
-        break;
-    case 4:
-        sweepAll4(work);
-        break;
-    case 2:
-        sweepAll2(work);
-        break;
-    default:
-        sweepAll1(work);
-        break;
-    }
+    vectorlanes::runAtWidth<Passes>(width, work);
 }
 
 }  // namespace linksweep
