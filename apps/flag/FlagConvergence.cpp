@@ -117,6 +117,18 @@ void FlagConvergence::startSolves()
     }
 }
 
+const std::vector<Vector3>& FlagConvergence::solvePositions(Phase solver)
+{
+    if (solver == Phase::Vbd) {
+        return vbd->previousPositions;
+    }
+    positions.resize(step.target.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        positions[i] = xpbd->solvePosition(i);
+    }
+    return positions;
+}
+
 void FlagConvergence::addRow(const char* method, int at, const std::vector<Vector3>& x)
 {
     double distance = 0.0;
@@ -162,48 +174,37 @@ bool FlagConvergence::advance(long long units)
         for (std::size_t k = 0; k < iterates.size(); ++k) {
             addRow("newton", static_cast<int>(k) + 1, iterates[k]);
         }
-        positions.resize(step.target.size());
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            positions[i] = xpbd->solvePosition(i);
-        }
-        addRow("xpbd", 0, positions);
+        addRow("xpbd", 0, solvePositions(Phase::Xpbd));
         phase = Phase::Xpbd;
         iteration = 0;
         solveNanoseconds = 0;
         break;
     }
     case Phase::Xpbd:
+    case Phase::Vbd: {
+        const char* method = phase == Phase::Xpbd ? "xpbd" : "vbd";
         for (; iteration < iterations && units > 0; --units) {
             const std::uint64_t start = nanosecondCount();
-            xpbd->sweep(1);
+            if (phase == Phase::Xpbd) {
+                xpbd->sweep(1);
+            } else {
+                vbd->sweep(1);
+            }
             solveNanoseconds += nanosecondCount() - start;
             iteration += 1;
-            for (std::size_t i = 0; i < positions.size(); ++i) {
-                positions[i] = xpbd->solvePosition(i);
-            }
-            addRow("xpbd", iteration, positions);
+            addRow(method, iteration, solvePositions(phase));
         }
         if (iteration == iterations) {
-            addTiming("xpbd", iterations, solveNanoseconds);
-            addRow("vbd", 0, vbd->previousPositions);
-            phase = Phase::Vbd;
+            addTiming(method, iterations, solveNanoseconds);
+            phase = phase == Phase::Xpbd ? Phase::Vbd : Phase::Done;
+            if (phase == Phase::Vbd) {
+                addRow("vbd", 0, solvePositions(phase));
+            }
             iteration = 0;
             solveNanoseconds = 0;
         }
         break;
-    case Phase::Vbd:
-        for (; iteration < iterations && units > 0; --units) {
-            const std::uint64_t start = nanosecondCount();
-            vbd->sweep(1);
-            solveNanoseconds += nanosecondCount() - start;
-            iteration += 1;
-            addRow("vbd", iteration, vbd->previousPositions);
-        }
-        if (iteration == iterations) {
-            addTiming("vbd", iterations, solveNanoseconds);
-            phase = Phase::Done;
-        }
-        break;
+    }
     case Phase::Done:
         break;
     }

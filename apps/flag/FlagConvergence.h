@@ -49,6 +49,8 @@ private:
     enum class Phase { State, Reference, Xpbd, Vbd, Done };
 
     void startSolves();
+    // The positions in the XPBD or the VBD solve (phase Xpbd or Vbd).
+    const std::vector<Vector3>& solvePositions(Phase solver);
     void addRow(const char* method, int iteration, const std::vector<Vector3>& x);
     void addTiming(const char* method, int iterations, std::uint64_t nanoseconds);
 

@@ -103,7 +103,30 @@ std::vector<std::uint64_t> record(MessyScene<System>& scene, int steps)
     return bits;
 }
 
-const int widths[] = {2, 4, 8};
+// 20 steps, the links' rest lengths scaled by `factor` (a change between
+// steps takes effect in the next one), 20 more.
+template <typename System>
+std::vector<std::uint64_t> recordAcrossRestChange(MessyScene<System>& scene, double factor)
+{
+    std::vector<std::uint64_t> bits = record(scene, 20);
+    for (RigidLink& l : scene.system.links) {
+        l.restLength *= factor;
+    }
+    const std::vector<std::uint64_t> more = record(scene, 20);
+    bits.insert(bits.end(), more.begin(), more.end());
+    return bits;
+}
+
+// run(width) at widths 2, 4 and 8 against run(1), the plain scalar code.
+template <typename Run>
+void expectTheScalarBitsAtEveryWidth(Run run)
+{
+    const std::vector<std::uint64_t> scalar = run(1);
+    for (const int width : {2, 4, 8}) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(run(width) == scalar);
+    }
+}
 
 TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
 {
@@ -123,20 +146,9 @@ TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
             scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
             scene.system.addSpring(Spring(scene.p[2], scene.p[20], 40.0, 0.3));
             scene.system.prepare();
-            std::vector<std::uint64_t> bits = record(scene, 20);
-            // Rest lengths changed between steps take effect in the next one.
-            for (RigidLink& l : scene.system.links) {
-                l.restLength *= 0.9;
-            }
-            const std::vector<std::uint64_t> more = record(scene, 20);
-            bits.insert(bits.end(), more.begin(), more.end());
-            return bits;
+            return recordAcrossRestChange(scene, 0.9);
         };
-        const std::vector<std::uint64_t> scalar = run(1);
-        for (int width : widths) {
-            SCOPED_TRACE(width);
-            EXPECT_TRUE(run(width) == scalar);
-        }
+        expectTheScalarBitsAtEveryWidth(run);
     }
 }
 
@@ -164,22 +176,12 @@ TEST(RelaxationWidth, ColouredXpbdGivesTheScalarBitsAtEveryWidth)
                 scene.system.addLink(RigidLink(scene.p[0], scene.p[9]));
                 scene.system.prepare();
                 EXPECT_GT(scene.system.colourCount(), 4);
-                std::vector<std::uint64_t> bits = record(scene, 20);
-                // Rest lengths changed between steps take effect in the
-                // next one (by little: the tangle of rigid links would
-                // fly apart, and a NaN's sign is no bit the solvers keep).
-                for (RigidLink& l : scene.system.links) {
-                    l.restLength *= 0.98;
-                }
-                const std::vector<std::uint64_t> more = record(scene, 20);
-                bits.insert(bits.end(), more.begin(), more.end());
-                return bits;
+                // The rest lengths change by little: the tangle of rigid
+                // links would fly apart, and a NaN's sign is no bit the
+                // solvers keep.
+                return recordAcrossRestChange(scene, 0.98);
             };
-            const std::vector<std::uint64_t> scalar = run(1);
-            for (int width : widths) {
-                SCOPED_TRACE(width);
-                EXPECT_TRUE(run(width) == scalar);
-            }
+            expectTheScalarBitsAtEveryWidth(run);
         }
     }
 }
