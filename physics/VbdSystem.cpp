@@ -1,6 +1,10 @@
 #include "VbdSystem.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "RelaxationWidth.h"
+#include "VectorLanes.h"
 
 VbdSystem::VbdSystem(double gravity_, int stepsPerSecond) : LinkSystem(gravity_, stepsPerSecond) {}
 
@@ -11,6 +15,9 @@ void VbdSystem::prepare()
     LinkSystem::prepare();
     const size_t n = particles.size();
     target.assign(n, Vector3());
+    solvePositions.assign(3 * n, 0.0);
+    startPositions.assign(3 * n, 0.0);
+    targetPositions.assign(3 * n, 0.0);
     inertia.resize(n);
     for (size_t i = 0; i < n; ++i) {
         inertia[i] = particles[i]->mass / (timeStep * timeStep);
@@ -96,6 +103,16 @@ void VbdSystem::beginStep()
         previousPositions[static_cast<size_t>(a.particle->index)] = a.target;
     }
     std::copy(previousPositions.begin(), previousPositions.end(), target.begin());
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3& p = particles[i]->position;
+        startPositions[3 * i] = p.x;
+        startPositions[3 * i + 1] = p.y;
+        startPositions[3 * i + 2] = p.z;
+        targetPositions[3 * i] = target[i].x;
+        targetPositions[3 * i + 1] = target[i].y;
+        targetPositions[3 * i + 2] = target[i].z;
+    }
     // The springs as they are this step (callers may change them between
     // steps), at each of their ends.
     const double h = timeStep;
@@ -107,73 +124,213 @@ void VbdSystem::beginStep()
     }
 }
 
+// GCC 12 takes an eight-lane vector built from its lanes into an element of
+// an array of them (fillLanes) for one that may be used uninitialised;
+// every lane is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+// What the passes read and write, flat: three doubles per particle, and per
+// spring end (springStart, otherEnd: VbdSystem's lists) the spring's rest
+// length, stiffness and damping over h.
+struct Passes {
+    double* x;             // the solve's positions
+    const double* start;   // the positions at the step's start
+    const double* target;  // y
+    const double* inertia; // m / h^2
+    const int* springStart;
+    const int* otherEnd;
+    const double* restLength;
+    const double* stiffness;
+    const double* damping;
+    const int* order;  // the particles solved, colour by colour
+    const std::size_t* colourStart;
+    std::size_t colourCount;
+    int passes;
+};
+
+// A vector whose lane l is value(l).
+template <typename V, typename Value, std::size_t... L>
+LANES_INLINE void fillLanes(V& out, Value value, std::index_sequence<L...>)
+{
+    out = V{value(L)...};
+}
+
+template <int W, typename V, typename Value>
+LANES_INLINE void fill(V& out, Value value)
+{
+    fillLanes(out, value, std::make_index_sequence<W>());
+}
+
+// The Newton steps of W particles of one colour at once, one per lane
+// (W = 1: the plain scalar code, in one-lane vectors): each lane performs
+// exactly the operations of the header's update, its particle's springs in
+// list order. A lane whose particle has fewer springs than another's is
+// given, for the rest, its own position as the spring's other end: a
+// spring of coincident ends, which changes nothing. The particles of a
+// colour share no spring, so each reads only positions that no other lane
+// writes.
+template <int W>
+LANES_INLINE void solveGroup(const Passes& w, const int* particles)
+{
+    typedef typename vectorlanes::Vec<W>::type V;
+    std::size_t at[W];
+    int first[W];
+    int count[W];
+    int most = 0;
+    for (int l = 0; l < W; ++l) {
+        at[l] = 3 * static_cast<std::size_t>(particles[l]);
+        first[l] = w.springStart[particles[l]];
+        count[l] = w.springStart[particles[l] + 1] - first[l];
+        most = count[l] > most ? count[l] : most;
+    }
+    V xi[3], si[3], yi[3], mh;
+    for (std::size_t c = 0; c < 3; ++c) {
+        fill<W>(xi[c], [&](std::size_t l) { return w.x[at[l] + c]; });
+        fill<W>(si[c], [&](std::size_t l) { return w.start[at[l] + c]; });
+        fill<W>(yi[c], [&](std::size_t l) { return w.target[at[l] + c]; });
+    }
+    fill<W>(mh, [&](std::size_t l) { return w.inertia[at[l] / 3]; });
+    // Where the particle has moved in the step so far: the damping's
+    // velocity, times h.
+    V moved[3], f[3];
+    for (int c = 0; c < 3; ++c) {
+        moved[c] = xi[c] - si[c];
+        f[c] = (yi[c] - xi[c]) * mh;
+    }
+    V h00 = mh;
+    V h11 = mh;
+    V h22 = mh;
+    V h01 = {};
+    V h02 = {};
+    V h12 = {};
+    for (int e = 0; e < most; ++e) {
+        // Per lane: its spring end, and where the other end is (its own
+        // particle once its springs are done).
+        std::size_t end[W];
+        std::size_t other[W];
+        for (int l = 0; l < W; ++l) {
+            const bool has = e < count[l];
+            end[l] = static_cast<std::size_t>(has ? first[l] + e : first[l]);
+            other[l] = has ? 3 * static_cast<std::size_t>(w.otherEnd[end[l]]) : at[l];
+        }
+        V xj[3], sj[3], restLength, k, damping;
+        for (std::size_t c = 0; c < 3; ++c) {
+            fill<W>(xj[c], [&](std::size_t l) { return w.x[other[l] + c]; });
+            fill<W>(sj[c], [&](std::size_t l) { return w.start[other[l] + c]; });
+        }
+        fill<W>(restLength, [&](std::size_t l) { return w.restLength[end[l]]; });
+        fill<W>(k, [&](std::size_t l) { return w.stiffness[end[l]]; });
+        fill<W>(damping, [&](std::size_t l) { return w.damping[end[l]]; });
+        V d[3];
+        for (int c = 0; c < 3; ++c) {
+            d[c] = xi[c] - xj[c];
+        }
+        V length = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        for (int l = 0; l < W; ++l) {
+            length[l] = __builtin_sqrt(length[l]);
+        }
+        // Coincident ends give the spring no direction: it acts on neither.
+        const auto coincident = length == 0.0;
+        const V r = 1.0 / length;
+        V n[3], q[3];
+        for (int c = 0; c < 3; ++c) {
+            n[c] = d[c] * r;
+            q[c] = moved[c] - (xj[c] - sj[c]);
+        }
+        const V approach = n[0] * q[0] + n[1] * q[1] + n[2] * q[2];
+        const V pull = k * (length - restLength) + damping * approach;
+        for (int c = 0; c < 3; ++c) {
+            f[c] = coincident ? f[c] : f[c] - n[c] * pull;
+        }
+        // k [n n^T + g (I - n n^T)] + c n n^T = a n n^T + b I, with the
+        // transverse part g clamped at 0 (a compressed spring's is negative).
+        const V g = 1.0 - restLength * r;
+        const V b = g > 0.0 ? k * g : 0.0;
+        const V a = k - b + damping;
+        h00 = coincident ? h00 : h00 + (a * n[0] * n[0] + b);
+        h11 = coincident ? h11 : h11 + (a * n[1] * n[1] + b);
+        h22 = coincident ? h22 : h22 + (a * n[2] * n[2] + b);
+        h01 = coincident ? h01 : h01 + a * n[0] * n[1];
+        h02 = coincident ? h02 : h02 + a * n[0] * n[2];
+        h12 = coincident ? h12 : h12 + a * n[1] * n[2];
+    }
+    // H^-1 f by the adjugate: H is symmetric positive definite (m / h^2 on
+    // its diagonal, positive semidefinite terms added), so its determinant
+    // is positive; anything else is NaN from a particle already lost, which
+    // stays where it is.
+    const V c00 = h11 * h22 - h12 * h12;
+    const V c01 = h02 * h12 - h01 * h22;
+    const V c02 = h01 * h12 - h02 * h11;
+    const V c11 = h00 * h22 - h02 * h02;
+    const V c12 = h01 * h02 - h00 * h12;
+    const V c22 = h00 * h11 - h01 * h01;
+    const V det = h00 * c00 + h01 * c01 + h02 * c02;
+    const V scale = 1.0 / det;
+    const V step[3] = {(c00 * f[0] + c01 * f[1] + c02 * f[2]) * scale, (c01 * f[0] + c11 * f[1] + c12 * f[2]) * scale,
+                       (c02 * f[0] + c12 * f[1] + c22 * f[2]) * scale};
+    for (int l = 0; l < W; ++l) {
+        if (det[l] > 0.0) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                w.x[at[l] + c] = xi[c][l] + step[c][l];
+            }
+        }
+    }
+}
+
+struct Sweeps {
+    template <int W>
+    static LANES_INLINE void run(const Passes& work)
+    {
+        // A local copy: the stores could alias the struct.
+        const Passes w = work;
+        for (int pass = 0; pass < w.passes; ++pass) {
+            for (std::size_t c = 0; c < w.colourCount; ++c) {
+                std::size_t k = w.colourStart[c];
+                const std::size_t end = w.colourStart[c + 1];
+                if constexpr (W > 1) {
+                    for (; k + W <= end; k += W) {
+                        solveGroup<W>(w, w.order + k);
+                    }
+                }
+                for (; k < end; ++k) {
+                    solveGroup<1>(w, w.order + k);
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
+
 void VbdSystem::sweep(int passes)
 {
-    for (int pass = 0; pass < passes; ++pass) {
-        for (const int i : sweepOrder) {
-            solveParticle(static_cast<size_t>(i));
-        }
+    const size_t n = particles.size();
+    for (size_t i = 0; i < n; ++i) {
+        solvePositions[3 * i] = previousPositions[i].x;
+        solvePositions[3 * i + 1] = previousPositions[i].y;
+        solvePositions[3 * i + 2] = previousPositions[i].z;
+    }
+    const Passes work{solvePositions.data(),
+                      startPositions.data(),
+                      targetPositions.data(),
+                      inertia.data(),
+                      springStart.data(),
+                      otherEnd.data(),
+                      endRestLength.data(),
+                      endStiffness.data(),
+                      endDamping.data(),
+                      sweepOrder.data(),
+                      colourStart.data(),
+                      colourStart.size() - 1,
+                      passes};
+    vectorlanes::runAtWidth<Sweeps>(relaxationwidth::current(), work);
+    for (size_t i = 0; i < n; ++i) {
+        previousPositions[i] = Vector3(solvePositions[3 * i], solvePositions[3 * i + 1], solvePositions[3 * i + 2]);
     }
 }
 
 void VbdSystem::endStep() { landAndHandOver(previousPositions); }
-
-void VbdSystem::solveParticle(std::size_t i)
-{
-    Vector3* x = previousPositions.data();
-    const Vector3 xi = x[i];
-    const double mh = inertia[i];
-    // Where the particle has moved in the step so far: the damping's
-    // velocity, times h.
-    const Vector3 moved = xi - particles[i]->position;
-    Vector3 f = (target[i] - xi) * mh;
-    double h00 = mh;
-    double h11 = mh;
-    double h22 = mh;
-    double h01 = 0.0;
-    double h02 = 0.0;
-    double h12 = 0.0;
-    for (int e = springStart[i]; e < springStart[i + 1]; ++e) {
-        const size_t s = static_cast<size_t>(e);
-        const size_t j = static_cast<size_t>(otherEnd[s]);
-        const Vector3 d = xi - x[j];
-        const double l = d.length();
-        // Coincident ends give the spring no direction: it acts on neither.
-        if (l == 0.0) {
-            continue;
-        }
-        const double r = 1.0 / l;
-        const Vector3 n = d * r;
-        const double k = endStiffness[s];
-        const double c = endDamping[s];
-        const double approach = n.dot(moved - (x[j] - particles[j]->position));
-        f -= n * (k * (l - endRestLength[s]) + c * approach);
-        // k [n n^T + g (I - n n^T)] + c n n^T = a n n^T + b I, with the
-        // transverse part g clamped at 0 (a compressed spring's is negative).
-        const double g = 1.0 - endRestLength[s] * r;
-        const double b = g > 0.0 ? k * g : 0.0;
-        const double a = k - b + c;
-        h00 += a * n.x * n.x + b;
-        h11 += a * n.y * n.y + b;
-        h22 += a * n.z * n.z + b;
-        h01 += a * n.x * n.y;
-        h02 += a * n.x * n.z;
-        h12 += a * n.y * n.z;
-    }
-    // H^-1 f by the adjugate: H is symmetric positive definite (m / h^2 on
-    // its diagonal, positive semidefinite terms added), so its determinant
-    // is positive; anything else is NaN from a particle already lost.
-    const double c00 = h11 * h22 - h12 * h12;
-    const double c01 = h02 * h12 - h01 * h22;
-    const double c02 = h01 * h12 - h02 * h11;
-    const double c11 = h00 * h22 - h02 * h02;
-    const double c12 = h01 * h02 - h00 * h12;
-    const double c22 = h00 * h11 - h01 * h01;
-    const double det = h00 * c00 + h01 * c01 + h02 * c02;
-    if (!(det > 0.0)) {
-        return;
-    }
-    const Vector3 adjugateF(c00 * f.x + c01 * f.y + c02 * f.z, c01 * f.x + c11 * f.y + c12 * f.z,
-                            c02 * f.x + c12 * f.y + c22 * f.z);
-    x[i] += adjugateF / det;
-}

@@ -27,8 +27,10 @@
 //      libraries' trigonometry differs between targets);
 //   4. ground contact and the hand-over of x to x_prev as the Verlet solver
 //      does them.
-// A particle without springs is not solved, so it moves with the Verlet
-// solver's bits. The springs are the solver's elements (the particle base's
+// The particles of a colour are solved W at a time in the vector lanes of
+// the Verlet relaxation's width (RelaxationWidth.h), each lane with the
+// plain code's operations: every width gives the same bits. A particle
+// without springs is not solved, so it moves with the Verlet solver's bits. The springs are the solver's elements (the particle base's
 // spring list), not forces: computeForces leaves them out. Stepping
 // allocates nothing. previousPositions hold the positions one step earlier.
 class VbdSystem : public LinkSystem {
@@ -59,10 +61,13 @@ public:
     const std::vector<Vector3>& inertiaTarget() const { return target; }
 
 private:
-    void solveParticle(std::size_t i);
-
     std::vector<Vector3> target;  // y, within a step
     std::vector<double> inertia;  // m / h^2
+    // The solve's positions, the step's start and y as three doubles per
+    // particle, for the passes.
+    std::vector<double> solvePositions;
+    std::vector<double> startPositions;
+    std::vector<double> targetPositions;
     // Per particle, its springs: those of particle i are
     // [springStart[i], springStart[i + 1]) in springOf (the spring's place
     // in springs) and otherEnd (the other end's index).

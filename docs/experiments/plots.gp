@@ -144,6 +144,7 @@ unset multiplot
 # One implicit Euler step solved two ways, and the reference.
 set output 'convergence.png'
 set terminal pngcairo size 1100,460 font 'DejaVu Sans,10'
+set key right center
 set multiplot layout 1,2 title 'One implicit Euler step of the cloth in tension (h = 0.01 s, undamped), from the same target y'
 unset logscale
 set logscale y

@@ -14,6 +14,7 @@
 #include "RelaxationWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
+#include "VbdSystem.h"
 #include "VerletSystem.h"
 #include "XpbdSystem.h"
 
@@ -180,6 +181,45 @@ TEST(RelaxationWidth, ColouredXpbdGivesTheScalarBitsAtEveryWidth)
                 // links would fly apart, and a NaN's sign is no bit the
                 // solvers keep.
                 return recordAcrossRestChange(scene, 0.98);
+            };
+            expectTheScalarBitsAtEveryWidth(run);
+        }
+    }
+}
+
+TEST(RelaxationWidth, VbdGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    // Springs of random and of equal masses, coincident ends and a particle
+    // sprung to itself among them, damped and undamped.
+    for (const double damping : {0.0, 0.3}) {
+        for (const bool equalMasses : {false, true}) {
+            SCOPED_TRACE(damping);
+            SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
+            auto run = [damping, equalMasses](int width) {
+                relaxationwidth::force(width);
+                MessyScene<VbdSystem> scene(9.81, 100);
+                scene.system.iterations = 3;
+                if (equalMasses) {
+                    for (Particle* q : scene.p) {
+                        q->mass = 0.7;
+                    }
+                }
+                double k = 30.0;
+                scene.addEdges([&scene, &k, damping](Particle* a, Particle* b) {
+                    scene.system.addSpring(Spring(a, b, k, damping));
+                    k = k < 300.0 ? k * 1.1 : 30.0;
+                });
+                scene.system.prepare();
+                EXPECT_GT(scene.system.colourCount(), 3);
+                std::vector<std::uint64_t> bits = record(scene, 20);
+                // A stiffness changed between steps takes effect in the next.
+                for (Spring& s : scene.system.springs) {
+                    s.stiffness *= 1.5;
+                }
+                const std::vector<std::uint64_t> more = record(scene, 20);
+                bits.insert(bits.end(), more.begin(), more.end());
+                return bits;
             };
             expectTheScalarBitsAtEveryWidth(run);
         }
