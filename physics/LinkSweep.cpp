@@ -73,14 +73,9 @@ LANES_INLINE bool corrections(const Work& w, std::size_t k, const V& dx, const V
     const V sa = inverseMassA * dLambda;
     if (vectorlanes::allSet<W>(w.equalWeights + k)) {
         // No weight sum is 0: whether any link's ends coincide, through a
-        // select and a sum (at width 8 a mask reduced lane by lane costs a
-        // scalar comparison per lane).
-        const V coincident = L == 0.0 ? 1.0 : 0.0;
-        double any = coincident[0];
-        for (int l = 1; l < W; ++l) {
-            any += coincident[l];
-        }
-        if (any == 0.0) {
+        // select and a sum (at width 8 a mask reduced lane by lane would
+        // cost a scalar comparison per lane).
+        if (vectorlanes::sum<W>(L == 0.0 ? 1.0 : 0.0) == 0.0) {
             ca[0] = nx * sa;
             ca[1] = ny * sa;
             ca[2] = nz * sa;

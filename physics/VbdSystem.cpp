@@ -1,7 +1,6 @@
 #include "VbdSystem.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "RelaxationWidth.h"
 #include "VectorLanes.h"
@@ -125,8 +124,8 @@ void VbdSystem::beginStep()
 }
 
 // GCC 12 takes an eight-lane vector built from its lanes into an element of
-// an array of them (fillLanes) for one that may be used uninitialised;
-// every lane is set.
+// an array of them (vectorlanes::fill) for one that may be used
+// uninitialised; every lane is set.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
@@ -152,19 +151,6 @@ struct Passes {
     int passes;
 };
 
-// A vector whose lane l is value(l).
-template <typename V, typename Value, std::size_t... L>
-LANES_INLINE void fillLanes(V& out, Value value, std::index_sequence<L...>)
-{
-    out = V{value(L)...};
-}
-
-template <int W, typename V, typename Value>
-LANES_INLINE void fill(V& out, Value value)
-{
-    fillLanes(out, value, std::make_index_sequence<W>());
-}
-
 // The Newton steps of W particles of one colour at once, one per lane
 // (W = 1: the plain scalar code, in one-lane vectors): each lane performs
 // exactly the operations of the header's update, its particle's springs in
@@ -189,11 +175,11 @@ LANES_INLINE void solveGroup(const Passes& w, const int* particles)
     }
     V xi[3], si[3], yi[3], mh;
     for (std::size_t c = 0; c < 3; ++c) {
-        fill<W>(xi[c], [&](std::size_t l) { return w.x[at[l] + c]; });
-        fill<W>(si[c], [&](std::size_t l) { return w.start[at[l] + c]; });
-        fill<W>(yi[c], [&](std::size_t l) { return w.target[at[l] + c]; });
+        vectorlanes::fill<W>(xi[c], [&](std::size_t l) { return w.x[at[l] + c]; });
+        vectorlanes::fill<W>(si[c], [&](std::size_t l) { return w.start[at[l] + c]; });
+        vectorlanes::fill<W>(yi[c], [&](std::size_t l) { return w.target[at[l] + c]; });
     }
-    fill<W>(mh, [&](std::size_t l) { return w.inertia[at[l] / 3]; });
+    vectorlanes::fill<W>(mh, [&](std::size_t l) { return w.inertia[at[l] / 3]; });
     // Where the particle has moved in the step so far: the damping's
     // velocity, times h.
     V moved[3], f[3];
@@ -219,12 +205,12 @@ LANES_INLINE void solveGroup(const Passes& w, const int* particles)
         }
         V xj[3], sj[3], restLength, k, damping;
         for (std::size_t c = 0; c < 3; ++c) {
-            fill<W>(xj[c], [&](std::size_t l) { return w.x[other[l] + c]; });
-            fill<W>(sj[c], [&](std::size_t l) { return w.start[other[l] + c]; });
+            vectorlanes::fill<W>(xj[c], [&](std::size_t l) { return w.x[other[l] + c]; });
+            vectorlanes::fill<W>(sj[c], [&](std::size_t l) { return w.start[other[l] + c]; });
         }
-        fill<W>(restLength, [&](std::size_t l) { return w.restLength[end[l]]; });
-        fill<W>(k, [&](std::size_t l) { return w.stiffness[end[l]]; });
-        fill<W>(damping, [&](std::size_t l) { return w.damping[end[l]]; });
+        vectorlanes::fill<W>(restLength, [&](std::size_t l) { return w.restLength[end[l]]; });
+        vectorlanes::fill<W>(k, [&](std::size_t l) { return w.stiffness[end[l]]; });
+        vectorlanes::fill<W>(damping, [&](std::size_t l) { return w.damping[end[l]]; });
         V d[3];
         for (int c = 0; c < 3; ++c) {
             d[c] = xi[c] - xj[c];

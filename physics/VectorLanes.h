@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "Processor.h"
 
@@ -73,6 +74,40 @@ LANES_INLINE bool allSet(const unsigned char* flags)
         __builtin_memcpy(&v, flags, sizeof v);
         return v == 0x0101010101010101u;
     }
+}
+
+// The sum of the lanes, halves first: exact for small whole numbers.
+template <int W, typename V>
+LANES_INLINE double sum(const V& v)
+{
+    if constexpr (W == 8) {
+        Quad low, high;
+        half<0>(low, v);
+        half<1>(high, v);
+        return sum<4>(Quad(low + high));
+    } else if constexpr (W == 4) {
+        const Pair low = __builtin_shufflevector(v, v, 0, 1);
+        const Pair high = __builtin_shufflevector(v, v, 2, 3);
+        return sum<2>(Pair(low + high));
+    } else if constexpr (W == 2) {
+        return v[0] + v[1];
+    } else {
+        return v[0];
+    }
+}
+
+// A vector whose lane l is value(l), for l from 0 to W - 1: gathers what
+// lies apart in memory.
+template <typename V, typename Value, std::size_t... L>
+LANES_INLINE void fillLanes(V& out, Value value, std::index_sequence<L...>)
+{
+    out = V{value(L)...};
+}
+
+template <int W, typename V, typename Value>
+LANES_INLINE void fill(V& out, Value value)
+{
+    fillLanes(out, value, std::make_index_sequence<W>());
 }
 
 // Unaligned loads and stores of whole vectors.

@@ -64,7 +64,7 @@ void XpbdSystem::useColouring(const std::vector<int>& colours)
     for (const int c : linkColour) {
         count = std::max(count, c + 1);
     }
-    // A counting sort: colour by colour, list order within each.
+    // A counting sort: colour by colour, in list order.
     colourStart.assign(static_cast<size_t>(count) + 1, 0);
     for (const int c : linkColour) {
         colourStart[static_cast<size_t>(c) + 1] += 1;
@@ -73,9 +73,22 @@ void XpbdSystem::useColouring(const std::vector<int>& colours)
         colourStart[c + 1] += colourStart[c];
     }
     colouredOrder.resize(nl);
+    sweepEndsLoaded = false;
     std::vector<size_t> next(colourStart.begin(), colourStart.end() - 1);
     for (size_t k = 0; k < nl; ++k) {
         colouredOrder[next[static_cast<size_t>(linkColour[k])]++] = static_cast<int>(k);
+    }
+    // Within a colour the order changes no bit (its links share no
+    // particle): the links whose ends weigh alike go first, so that the few
+    // others (at the anchors) fall into as few vector groups as they can.
+    auto alike = [this](int k) {
+        const RigidLink& l = links[static_cast<size_t>(k)];
+        const double wa = inverseMasses[static_cast<size_t>(l.a->index)];
+        return wa == inverseMasses[static_cast<size_t>(l.b->index)] && wa != 0.0;
+    };
+    for (size_t c = 0; c + 1 < colourStart.size(); ++c) {
+        std::stable_partition(colouredOrder.begin() + static_cast<std::ptrdiff_t>(colourStart[c]),
+                              colouredOrder.begin() + static_cast<std::ptrdiff_t>(colourStart[c + 1]), alike);
     }
 }
 
@@ -100,26 +113,32 @@ void XpbdSystem::step()
 void XpbdSystem::loadSweep(double h)
 {
     // The links that prepare counted, in the order's sequence: where the
-    // order puts link k, its ends, rest length, weights and compliance.
+    // order puts link k, its ends and weights (once for an order and a
+    // colouring), its rest length and compliance (every step: callers may
+    // change them).
     const size_t nl = sweepEndA.size();
     const bool coloured = order == Order::Colours;
+    if (!sweepEndsLoaded || loadedOrder != order) {
+        for (size_t s = 0; s < nl; ++s) {
+            const RigidLink& l = links[coloured ? static_cast<size_t>(colouredOrder[s]) : s];
+            const size_t a = static_cast<size_t>(l.a->index);
+            const size_t b = static_cast<size_t>(l.b->index);
+            sweepEndA[s] = 4 * static_cast<int>(a);
+            sweepEndB[s] = 4 * static_cast<int>(b);
+            sweepInverseMassA[s] = inverseMasses[a];
+            sweepInverseMassB[s] = inverseMasses[b];
+            sweepEqualWeights[s] = inverseMasses[a] == inverseMasses[b] && inverseMasses[a] != 0.0;
+        }
+        sweepEndsLoaded = true;
+        loadedOrder = order;
+    }
     const double alphaTilde = compliance / (h * h);
     for (size_t s = 0; s < nl; ++s) {
         const size_t k = coloured ? static_cast<size_t>(colouredOrder[s]) : s;
-        const RigidLink& l = links[k];
-        const size_t a = static_cast<size_t>(l.a->index);
-        const size_t b = static_cast<size_t>(l.b->index);
-        const double wa = inverseMasses[a];
-        const double wb = inverseMasses[b];
         const double at = linkCompliance.empty() ? alphaTilde : linkCompliance[k] / (h * h);
-        sweepEndA[s] = 4 * static_cast<int>(a);
-        sweepEndB[s] = 4 * static_cast<int>(b);
-        sweepRestLength[s] = l.restLength;
-        sweepInverseMassA[s] = wa;
-        sweepInverseMassB[s] = wb;
+        sweepRestLength[s] = links[k].restLength;
         sweepAlphaTilde[s] = at;
-        sweepWeightSum[s] = wa + wb + at;
-        sweepEqualWeights[s] = wa == wb && wa != 0.0;
+        sweepWeightSum[s] = sweepInverseMassA[s] + sweepInverseMassB[s] + at;
     }
 }
 

@@ -30,10 +30,11 @@
 // The order: the links in list order, or colour by colour. The colours are
 // a greedy colouring in list order, made by prepare (each link takes the
 // first colour that no earlier link at either of its ends has), so that
-// the links of a colour share no particle; a colour's links go in list
-// order, in the vector lanes of the Verlet relaxation's width
-// (RelaxationWidth.h), with the same bits at every width. The links
-// themselves stay in list order: the solver permutes its own work arrays.
+// the links of a colour share no particle and their order within the
+// colour changes no bit; a colour's links go in the vector lanes of the
+// Verlet relaxation's width (RelaxationWidth.h), with the same bits at
+// every width. The links themselves stay in list order: the solver
+// permutes its own work arrays.
 // With 1 substep of 1 iteration a free particle moves exactly as under the
 // Verlet solver. Stepping allocates nothing. previousPositions hold the
 // positions one substep earlier.
@@ -91,12 +92,13 @@ private:
 
     std::vector<double> inverseMasses;  // 0 for anchored particles
     // The colouring: each link's colour, the links in sweep order (colour
-    // by colour, list order within each), where each colour starts there.
+    // by colour; within each, in list order those whose ends weigh alike,
+    // then the others), where each colour starts there.
     std::vector<int> linkColour;
     std::vector<int> colouredOrder;
     std::vector<std::size_t> colourStart;
     // The work arrays of the sweep (LinkSweep.h), in the order's sequence
-    // of links, loaded at every step's start.
+    // of links (loadSweep).
     std::vector<int> sweepEndA;
     std::vector<int> sweepEndB;
     std::vector<double> sweepRestLength;
@@ -106,5 +108,8 @@ private:
     std::vector<double> sweepWeightSum;
     std::vector<unsigned char> sweepEqualWeights;
     std::vector<double> lambdas;  // within a substep
+    // Whether the ends and weights are loaded, and for which order.
+    bool sweepEndsLoaded = false;
+    Order loadedOrder = Order::List;
     std::vector<relaxation::Slot> sweepPositions;
 };
