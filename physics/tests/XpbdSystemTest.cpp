@@ -206,6 +206,42 @@ TEST(XpbdSystem, OneColourPerLinkSweepsTheListWithItsBits)
     }
 }
 
+TEST(XpbdSystem, AnOrderChangedBetweenStepsSweepsFromTheNextStep)
+{
+    // A solver switched from list to colours and back goes on as a solver
+    // built with the new order from the state it had.
+    auto build = [](Particles& particles, XpbdSystem& system, XpbdSystem::Order order) {
+        system.compliance = 1e-3;
+        system.order = order;
+        hangSheet(system, particles, 9, 6);
+        system.prepare();
+    };
+    Particles pa;
+    XpbdSystem switched(9.81, 100);
+    build(pa, switched, XpbdSystem::Order::List);
+    for (const XpbdSystem::Order order : {XpbdSystem::Order::Colours, XpbdSystem::Order::List}) {
+        for (int step = 0; step < 10; ++step) {
+            switched.step();
+        }
+        std::vector<unsigned char> state(switched.stateSize());
+        switched.saveState(state.data());
+        switched.order = order;
+        Particles pb;
+        XpbdSystem fresh(9.81, 100);
+        build(pb, fresh, order);
+        fresh.restoreState(state.data());
+        for (int step = 0; step < 10; ++step) {
+            switched.step();
+            fresh.step();
+        }
+        std::vector<std::uint64_t> a;
+        std::vector<std::uint64_t> b;
+        appendParticleBits(switched, a);
+        appendParticleBits(fresh, b);
+        EXPECT_TRUE(a == b) << (order == XpbdSystem::Order::List ? "back to list" : "to colours");
+    }
+}
+
 TEST(XpbdSystem, EachLinkOfAHangingChainCarriesTheMassBelowIt)
 {
     // Link k (from the top) of a still chain holds the weight of the
