@@ -8,8 +8,13 @@
 #
 # JOBS: parallel jobs (default: every core). CI=1 or CI=true: compiler
 # warnings are errors (the presets read it from the environment, where
-# make's command line puts it too).
+# make's command line puts it too). NODE: the node that runs the browser
+# suite (default: the installed one; a path, or a command on PATH).
 JOBS ?= $(shell nproc)
+NODE ?= node
+# Only the suite's command takes it: the builds, Emscripten among them, keep
+# the installed node.
+unexport NODE
 export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 export CTEST_PARALLEL_LEVEL := $(JOBS)
 MAKEFLAGS += --no-print-directory
@@ -23,7 +28,7 @@ configure-native = mkdir -p $(native) && { cmake --preset release >$(native)/con
 	{ cat $(native)/configure.log; exit 1; }; }
 
 .PHONY: all deps build test test-all test-release test-sanitize test-clang test-aarch64 test-wasm \
-	test-windows test-web bench-web windows windows-zip web serve-web run run-glider bench clean
+	test-windows test-web test-web-node18 bench-web windows windows-zip web serve-web run run-glider bench clean
 
 all: build
 
@@ -41,13 +46,21 @@ test:
 	$(MAKE) test-clang
 
 # Those, then the cross suites: Arm64 under emulation, WebAssembly under
-# node, Windows under Wine, and the web pages in browsers. What CI runs.
+# node, Windows under Wine, and the web pages in browsers: all three engines
+# under Debian 12's node, which a bare Debian 12 has, then Chromium under the
+# installed node when that is another (a newer one). What CI runs.
 test-all:
 	$(MAKE) test
 	$(MAKE) test-aarch64
 	$(MAKE) test-wasm
 	$(MAKE) test-windows
-	$(MAKE) test-web
+	$(MAKE) test-web-node18
+	@if [ "$$(node --version)" = "$$($(node18) --version)" ]; then \
+		echo "The installed node is Debian 12's: the browser suite ran under it."; \
+	else \
+		echo "WEB_ENGINES=chromium $(MAKE) test-web"; \
+		WEB_ENGINES=chromium $(MAKE) test-web; \
+	fi
 
 test-release test-sanitize test-clang: deps
 	cmake --workflow --preset $(@:test-%=%)
@@ -98,7 +111,15 @@ test-web:
 	@$(configure-native)
 	cmake --build --preset release --target simbench simbench_write_test_jpegs render-frame
 	cmake --workflow --preset web
-	cd tests/web && NATIVE_BUILD=$(native) node run.js
+	cd tests/web && NATIVE_BUILD=$(native) $(NODE) run.js
+
+# The browser suite under Debian 12's own node (18.x), unpacked into
+# build-node18 whatever node is installed: the browsers and Emscripten are
+# not touched by it.
+node18 := $(CURDIR)/build-node18/usr/bin/node
+test-web-node18:
+	./scripts/install-deps.sh node18
+	$(MAKE) test-web NODE=$(node18)
 
 # Frames per second, processor per frame, page weight, first frame and
 # steady-state allocations of each page in headless Chromium.
@@ -106,15 +127,18 @@ bench-web: web
 	./scripts/install-deps.sh test-web
 	node tests/web/bench.js
 
+# The programs in the foreground; Ctrl-C stops them quietly, an error of
+# theirs fails (scripts/run-program.sh).
 run: build
-	@$(native)/apps/flag/flag
+	@./scripts/run-program.sh $(native)/apps/flag/flag
 
 run-glider: build
-	@cd apps/glider/data && $(native)/apps/glider/glider
+	@cd apps/glider/data && exec $(CURDIR)/scripts/run-program.sh $(native)/apps/glider/glider
 
 bench: build
 	$(native)/tools/simbench/simbench
 
-# The presets' build directories and what the targets put in dist/.
+# The presets' build directories, Debian 12's node and what the targets put
+# in dist/.
 clean:
-	rm -rf build build-asan build-clang build-aarch64 build-wasm build-windows dist
+	rm -rf build build-asan build-clang build-aarch64 build-wasm build-windows build-node18 dist

@@ -23,6 +23,12 @@
 #             more than the pages need), npm (where no npm command exists)
 #             and the browser tests' node packages (tests/web, pinned by
 #             its lock file)
+#   node18    Debian 12's own node (the newest 18.x that apt offers) for
+#             the browser suite's run under it (make test-web-node18),
+#             unpacked into build-node18 beside whatever node is installed,
+#             which it leaves alone: apt installs only what that node loads
+#             from the system (libnode's libraries, and the built-in
+#             modules Debian's node takes from /usr/share/nodejs)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
 #   fuzz      AFL++ for scripts/fuzz-terrain.sh
 #   soak      gdb for tools/measure/soak.sh
@@ -57,12 +63,17 @@ for part in "$@"; do
             # its own npm cannot take Debian's npm beside it.
             command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
             ;;
+        node18)
+            # libnode108's dependencies, as apt-cache depends lists them.
+            PACKAGES="$PACKAGES libbrotli1 libc-ares2 libicu72 libnghttp2-14 libssl3 libstdc++6 libuv1 zlib1g"
+            PACKAGES="$PACKAGES node-acorn node-cjs-module-lexer node-undici"
+            ;;
         windows) PACKAGES="$PACKAGES g++-mingw-w64-x86-64-posix nasm wine wine64 zip unzip imagemagick dpkg-dev" ;;
         fuzz) PACKAGES="$PACKAGES afl++" ;;
         soak) PACKAGES="$PACKAGES gdb" ;;
         record) PACKAGES="$PACKAGES ffmpeg" ;;
         *)
-            echo "$0: unknown part '$part' (native, aarch64, wasm, web, test-web, windows, fuzz, soak or record)" >&2
+            echo "$0: unknown part '$part' (native, aarch64, wasm, web, test-web, node18, windows, fuzz, soak or record)" >&2
             exit 2
             ;;
     esac
@@ -78,11 +89,11 @@ for p in $PACKAGES; do
     fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
 if [ -n "$missing" ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        SUDO="sudo"
-    fi
 
     echo "Installing:$missing"
     case " $missing " in
@@ -105,8 +116,67 @@ npm_install() {
     fi
 }
 
+# Debian 12's node in build-node18 (its program: build-node18/usr/bin/node),
+# from the packages nodejs and libnode108 of the newest 18.x in apt's lists,
+# kept until apt offers a newer one. The program finds libnode.so.108 in
+# ../lib (its run path), so that nothing else is given that library.
+node18() {
+    dir="$root/build-node18"
+    version=$(newest_node18)
+    if [ -z "$version" ]; then
+        # Lists older than the release's node 18: fetch them once.
+        $SUDO apt-get update -qq
+        version=$(newest_node18)
+    fi
+    [ -n "$version" ] || {
+        echo "$0: apt offers no nodejs 18.x (apt-cache madison nodejs): is this Debian 12?" >&2
+        exit 1
+    }
+    if [ "$(cat "$dir/version" 2>/dev/null)" = "$version" ] && [ -x "$dir/usr/bin/node" ]; then
+        return
+    fi
+    echo "Fetching Debian's node $version into $dir"
+    rm -rf "$dir"
+    mkdir -p "$dir/debs"
+    # As root apt would hand the download to its sandbox user, who cannot
+    # write here.
+    sandbox=""
+    [ "$(id -u)" -ne 0 ] || sandbox="-o APT::Sandbox::User=root"
+    # shellcheck disable=SC2086
+    if ! (cd "$dir/debs" && apt-get download -qq $sandbox "nodejs=$version" "libnode108=$version"); then
+        # Lists that name a version the archive has replaced since.
+        $SUDO apt-get update -qq
+        version=$(newest_node18)
+        # shellcheck disable=SC2086
+        (cd "$dir/debs" && apt-get download -qq $sandbox "nodejs=$version" "libnode108=$version")
+    fi
+    for deb in "$dir"/debs/*.deb; do
+        dpkg -x "$deb" "$dir"
+    done
+    rm -rf "$dir/debs"
+    ln -s "$(cd "$dir/usr/lib" && echo */libnode.so.108)" "$dir/usr/lib/libnode.so.108"
+    "$dir/usr/bin/node" --version >/dev/null
+    echo "$version" >"$dir/version"
+}
+
+# The newest 18.x of nodejs in apt's lists, whatever version is installed.
+newest_node18() {
+    apt-cache madison nodejs | awk -F'|' '{gsub(/ /, "", $2); if ($2 ~ /^18\./) print $2}' | {
+        newest=""
+        while read -r v; do
+            if [ -z "$newest" ] || dpkg --compare-versions "$v" gt "$newest"; then
+                newest=$v
+            fi
+        done
+        echo "$newest"
+    }
+}
+
 for part in "$@"; do
     case $part in
+        node18)
+            node18
+            ;;
         wasm)
             npm_install "$root/viewer/web"
             ;;

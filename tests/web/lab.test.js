@@ -7,7 +7,7 @@
 const assert = require('node:assert/strict');
 const {execFileSync} = require('node:child_process');
 const {after, before, it} = require('node:test');
-const zlib = require('node:zlib');
+const {PNG} = require('pngjs');
 const h = require('./lib/harness');
 
 const pages = [
@@ -32,33 +32,13 @@ function distance(a, b)
     return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 }
 
-// A PNG's size and colour type from its header; throws unless the chunks'
-// CRCs hold and the image data inflates to the size the header says.
+// A PNG's size; pngjs throws unless the chunks' CRCs hold and the image
+// data inflates and unfilters to the size the header says.
 function parsePng(bytes)
 {
     assert.deepEqual([...bytes.subarray(0, 8)], [137, 80, 78, 71, 13, 10, 26, 10], 'PNG signature');
-    let offset = 8;
-    let header = null;
-    const data = [];
-    for (;;) {
-        const length = bytes.readUInt32BE(offset);
-        const type = bytes.toString('latin1', offset + 4, offset + 8);
-        const body = bytes.subarray(offset + 8, offset + 8 + length);
-        assert.equal(bytes.readUInt32BE(offset + 8 + length), zlib.crc32(bytes.subarray(offset + 4, offset + 8 + length)),
-                     `CRC of ${type}`);
-        if (type === 'IHDR') {
-            header = {width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colourType: body[9]};
-        } else if (type === 'IDAT') {
-            data.push(body);
-        } else if (type === 'IEND') {
-            break;
-        }
-        offset += 12 + length;
-    }
-    const channels = {2: 3, 6: 4}[header.colourType];
-    const raw = zlib.inflateSync(Buffer.concat(data));
-    assert.equal(raw.length, header.height * (1 + header.width * channels * header.depth / 8));
-    return header;
+    const png = PNG.sync.read(bytes);
+    return {width: png.width, height: png.height};
 }
 
 h.forEachEngine('the lab', (engine) => {

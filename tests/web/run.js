@@ -12,6 +12,7 @@ const {spawn} = require('node:child_process');
 const engines = require('./lib/engines');
 
 (async () => {
+    console.log(`browser suite under node ${process.version} (${process.execPath}): ${engines.engines().join(', ')}`);
     const shared = await engines.startShared();
     let code = 1;
     try {

@@ -21,6 +21,7 @@ h.forEachEngine('third flag', (engine) => {
         await page.click('#xpbd');
         assert.equal(await page.evaluate(() => window.particleDemo.stepCount()), 0, 'a new run at step 0');
         assert.match(await h.text(page, 'xpbd-value'), /on/);
+        assert.match(await h.text(page, 'caption'), /^Three identical flags/);
         for (const n of [0, 120]) {
             await h.stepsFromReset(page, n);
             const rows = await h.pageRows(page);
@@ -30,6 +31,7 @@ h.forEachEngine('third flag', (engine) => {
         }
         await page.click('#xpbd');
         assert.equal(await page.evaluate(() => window.particleDemo.stepCount()), 0);
+        assert.match(await h.text(page, 'caption'), /^Two identical flags/);
         await h.stepsFromReset(page, 120);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 120));
         assert.deepEqual(await page.errors(), []);

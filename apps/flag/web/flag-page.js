@@ -21,6 +21,15 @@ Module['extendDemo'] = function (demo, settings) {
   $('reset').addEventListener('click', function () { demo.reset(); });
 
   settings.decorate('compliance', function (text) { return text === '0' ? '0 (rigid)' : text; });
+  // The caption counts the flags the scene has now (a switch adds one).
+  var counts = ['No', 'One', 'Two', 'Three', 'Four', 'Five', 'Six', 'Seven', 'Eight'];
+  function showFlagCount() {
+    var n = Module['_demo_part_count']();
+    $('flag-count').textContent = counts[n] || String(n);
+  }
+  $('settings').addEventListener('change', showFlagCount);
+  document.addEventListener('runsettings', showFlagCount);
+  showFlagCount();
   // A seek or an opened run puts the settings of its step in force: the
   // controls show them, without moving anything.
   document.addEventListener('runsettings', function () { settings.syncAll(); });

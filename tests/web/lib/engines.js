@@ -110,6 +110,16 @@ function temporaryDirectory(prefix)
     return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
+// The pages of this process's browsers that are open, each until its
+// close() (or its browser's); a test's hooks close what a test left
+// (lib/harness.js).
+const open = new Set();
+
+function openPages()
+{
+    return new Set(open);
+}
+
 // --- puppeteer-core: Chromium and Firefox ---------------------------------
 
 class PuppeteerPage {
@@ -118,6 +128,8 @@ class PuppeteerPage {
         this.page = page;
         this.collected = [];
         this.logged = [];
+        open.add(this);
+        page.once('close', () => open.delete(this));
         page.on('console', (message) => {
             this.logged.push(message.text());
             if (message.type() === 'error') {
@@ -156,7 +168,11 @@ class PuppeteerPage {
     }
     async uploadFile(selector, file) { await (await this.page.$(selector)).uploadFile(file); }
     screenshot() { return this.page.screenshot({type: 'png'}); }
-    close() { return this.page.close(); }
+    get closed() { return !open.has(this); }
+    async close() {
+        open.delete(this);
+        await this.page.close();
+    }
 }
 
 async function puppeteerOptions(engine, {width, height, webgl, wasm})
@@ -371,6 +387,7 @@ class WebDriverPage {
         this.browser = browser;
         this.driver = browser.driver;
         this.selenium = browser.selenium;
+        open.add(this);
     }
     get can() {
         // WebKitWebDriver takes touch actions but MiniBrowser turns them
@@ -410,10 +427,13 @@ class WebDriverPage {
     async touchStart() { throw new Error('no touch events in WebKitGTK'); }
     async uploadFile(selector, file) { await (await this.element(selector)).sendKeys(file); }
     async screenshot() { return Buffer.from(await this.driver.takeScreenshot(), 'base64'); }
+    get closed() { return !open.has(this); }
     async close() {
-        // The session's only window stays; the page goes.
-        await this.driver.get('about:blank');
+        // The session's only window stays; the page goes. Closed even when
+        // the blank page does not come, so that the next page can open.
+        open.delete(this);
         this.browser.open = null;
+        await this.driver.get('about:blank');
     }
 }
 
@@ -467,6 +487,8 @@ async function launchWebKit({width, height, ratio, webgl, wasm})
         },
         version: async () => (await driver.getCapabilities()).get('browserVersion'),
         async close() {
+            open.delete(browser.open);
+            browser.open = null;
             await driver.quit();
             child.kill('SIGTERM');
         },
@@ -486,4 +508,4 @@ async function launch(engine, {width = 1280, height = 1000, ratio = 1, webgl = t
     return launchPuppeteer(engine, settings);
 }
 
-module.exports = {allEngines, engines, launch, startShared, executables, chromiumArgs, webkitKeepsWebAssembly, freePort};
+module.exports = {allEngines, engines, launch, startShared, openPages, executables, chromiumArgs, webkitKeepsWebAssembly, freePort};

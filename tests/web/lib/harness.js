@@ -9,7 +9,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
-const {describe} = require('node:test');
+const {afterEach, beforeEach, describe} = require('node:test');
 const engines = require('./engines');
 
 const root = path.resolve(__dirname, '..', '..', '..');
@@ -23,8 +23,31 @@ const shippedTerrain = path.join(root, 'apps', 'glider', 'data', 'terrain.jpg');
 function forEachEngine(title, body)
 {
     for (const engine of engines.engines()) {
-        describe(`${title} [${engine}]`, () => body(engine));
+        describe(`${title} [${engine}]`, () => {
+            closeTestPages();
+            body(engine);
+        });
     }
+}
+
+// The pages a test opens are closed after it, whatever its outcome: a failed
+// check leaves no page behind for the next test (WebKit has one at a time).
+// Pages opened before the tests (in before()) stay for all of them.
+function closeTestPages()
+{
+    let before = new Set();
+    beforeEach(() => { before = engines.openPages(); });
+    afterEach(async () => {
+        const failures = [];
+        for (const page of engines.openPages()) {
+            if (!before.has(page)) {
+                await page.close().catch((error) => failures.push(error));
+            }
+        }
+        if (failures.length > 0) {
+            throw failures[0];
+        }
+    });
 }
 
 // A browser of the engine; the viewport defaults to a desktop's, where
