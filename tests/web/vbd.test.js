@@ -19,6 +19,7 @@ h.forEachEngine('fourth flag', (engine) => {
         await page.click('#vbd');
         assert.equal(await page.evaluate(() => window.particleDemo.stepCount()), 0, 'a new run at step 0');
         assert.match(await h.text(page, 'vbd-value'), /on/);
+        assert.match(await h.text(page, 'caption'), /^Three identical flags/);
         for (const n of [0, 120]) {
             await h.stepsFromReset(page, n);
             const rows = await h.pageRows(page);
@@ -27,6 +28,7 @@ h.forEachEngine('fourth flag', (engine) => {
             assert.deepEqual(h.renumberedRows(rows, 546), h.nativeRows('flag-vbd', n), `flag-vbd at step ${n}`);
         }
         await page.click('#xpbd');
+        assert.match(await h.text(page, 'caption'), /^Four identical flags/);
         await h.stepsFromReset(page, 60);
         const four = await h.pageRows(page);
         assert.equal(four.length, 1092);
