@@ -105,7 +105,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 150, changed));
         assert.equal(cut.hash, native(['hash', 'flag', '150', ...changed]).trim());
         assert.equal(native(['hash', '--run', savedRun(cut.text)]).trim(), cut.hash, 'simbench hash --run');
-        assert.match(cut.link, /#run=run%201%0Aprogram%20flag%0A/);
+        assert.match(cut.link, /#run=run%202%0Aprogram%20flag%0A/);
         assert.deepEqual(await page.errors(), []);
         await page.close();
 
@@ -180,7 +180,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
             const native = h.nativeRows('glider', n, [...terrain, ...keysUpTo(presses, n)]);
             assert.deepEqual(rows[k], native, `after seeking to ${n}`);
         });
-        assert.match(run.text, /^run 1\nprogram glider\nterrain shipped\n/);
+        assert.match(run.text, /^run 2\nprogram glider\nterrain shipped\n/);
         assert.equal(run.hash, native(['hash', 'glider', '300', ...keys]).trim());
         assert.equal(native(['hash', '--run', savedRun(run.text), ...terrain]).trim(), run.hash);
         await page.close();
