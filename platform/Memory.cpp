@@ -1,11 +1,6 @@
 #include "Memory.h"
 
-#include <climits>
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/heap.h>
-#endif
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -17,31 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
-
-std::uint64_t physicalMemoryBytes()
-{
-#if defined(__EMSCRIPTEN__)
-    // A WebAssembly module sees no machine: the most its memory may grow to
-    // is all it can ever hold.
-    return static_cast<std::uint64_t>(emscripten_get_heap_max());
-#elif defined(_WIN32)
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) {
-        return UINT64_MAX;
-    }
-    return static_cast<std::uint64_t>(status.ullTotalPhys);
-#elif defined(_SC_PHYS_PAGES)
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return UINT64_MAX;
-    }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-#else
-    return UINT64_MAX;
-#endif
-}
 
 void keepFrameBuffersInHeap()
 {

@@ -3,12 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Installed physical memory in bytes, or UINT64_MAX if the system does not
-// say; in a WebAssembly module, the most its memory can grow to. Lets a loader refuse a grid that could never be held before it
-// allocates: with overcommit, a too-large allocation can succeed and the
-// process is killed later, while the pages are filled.
-std::uint64_t physicalMemoryBytes();
-
 // For the programs that draw with a software GL: the driver allocates and
 // frees large buffers every frame. With glibc's defaults that memory goes
 // back to the kernel (heap trimming, and munmap of blocks above the mmap

@@ -10,6 +10,7 @@ set -eu
 
 seconds=${1:?usage: $0 SECONDS [OUTPUT_DIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/fuzz-lib.sh"
 out=${2:-$root/out/fuzz}
 build=$root/build-fuzz
 
@@ -40,16 +41,7 @@ fi
 afl-fuzz ${resume:--i "$root/fuzz/seeds"} -o "$out" -m none -t 5000 -V "$seconds" \
     -x "$root/fuzz/jpeg.dict" -- "$build/terrain_loader_fuzz" @@ >"$out/afl.log" 2>&1 || true
 
-stats=$out/default/fuzzer_stats
-if [ ! -f "$stats" ]; then
-    echo "fuzz-terrain: afl-fuzz did not run; see $out/afl.log" >&2
-    tail -20 "$out/afl.log" >&2
-    exit 1
-fi
-grep -E '^(run_time|execs_done|execs_per_sec|corpus_count|edges_found|total_edges|bitmap_cvg|saved_crashes|saved_hangs)' "$stats"
-crashes=$(find "$out/default/crashes" -type f -name 'id:*' 2>/dev/null | wc -l)
-hangs=$(find "$out/default/hangs" -type f -name 'id:*' 2>/dev/null | wc -l)
-echo "crash inputs: $crashes, hang inputs: $hangs (in $out/default)"
-if [ "$crashes" -gt 0 ] || [ "$hangs" -gt 0 ]; then
+afl_report fuzz-terrain "$out" || exit 1
+if [ "$CRASHES" -gt 0 ] || [ "$HANGS" -gt 0 ]; then
     echo "once fixed, copy each such input into fuzz/seeds: the regression test replays every seed"
 fi

@@ -30,7 +30,7 @@
 #             from the system (libnode's libraries, and the built-in
 #             modules Debian's node takes from /usr/share/nodejs)
 #   windows   MinGW-w64 cross compiler, nasm and Wine for the Windows build
-#   fuzz      AFL++ for scripts/fuzz-terrain.sh
+#   fuzz      AFL++ for scripts/fuzz-terrain.sh and scripts/fuzz-runs.sh
 #   soak      gdb for tools/measure/soak.sh
 #   record    ffmpeg for tools/measure/record-animations.sh
 # Every cross part also brings dpkg-dev, which unpacks the Debian source

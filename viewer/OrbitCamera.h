@@ -3,26 +3,14 @@
 // The orbit camera's state, start, drag rules and matrices, free of GL and
 // of any window system: the desktop viewer and the web pages share them.
 
+#include "ProgramView.h"
+
 // Where the orbit camera starts: distance to the target, elevation and
 // azimuth in degrees.
 constexpr float initialCameraDistance = 10.0f;
 constexpr float initialCameraElevation = 30.0f;
 constexpr float initialCameraAzimuth = -170.0f;
 
-// What each program's view is: its window (the page's default canvas), the
-// frustum's clipping planes and where the camera first looks. The desktop
-// viewer's per-program table and the web pages both read these.
-struct ProgramView {
-    int windowWidth;
-    int windowHeight;
-    double nearPlane;
-    double farPlane;
-    float targetX;
-    float targetY;
-    float targetZ;
-};
-constexpr ProgramView flagProgramView = {800, 600, 2.0, 400.0, 0.0f, 0.0f, 0.0f};
-constexpr ProgramView gliderProgramView = {640, 480, 2.5, 500.0, 0.0f, 0.0f, 2.0f};
 
 // The orbit camera's drag rules, free of any window system: the desktop
 // viewer and the web pages turn and zoom the camera with these. dx and dy

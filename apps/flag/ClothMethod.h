@@ -40,6 +40,13 @@ struct ClothMethod {
     double (*elasticEnergy)(const ParticleSystem& solver);
     // What follows "1 XPBD step" in simbench's table (" (5 x 11)"); null: nothing.
     std::string (*stepDetail)(const double* values);
+    // The solver work of one of its clock steps per edge of the cloth (a
+    // link or a spring: 4CR + C + R of them for C x R cells), in solves: one
+    // solve is one link relaxed once by the Verlet solver, other work
+    // weighed by what it costs beside that (measured: docs/performance.md).
+    long long (*workPerEdge)(const double* values);
+    // The rows that work depends on, in the order a refusal names them.
+    std::vector<int> workRows;
 };
 
 // The flag program's cloth methods, in trace order: the Verlet flag with
@@ -54,6 +61,9 @@ int clothSettingRow(const ClothMethod& method, const char* name);
 
 // A cloth's solver steps per clock step, from its rate.
 int clothStepsPerClockStep(const ClothMethod& method, const double* values);
+
+// The solver work of one clock step of the cloth, with C x R cells.
+long long clothClockStepWork(const ClothMethod& method, const double* values, int cellColumns, int cellRows);
 
 // What one clock step of the cloth runs: "1 Verlet step", "10 spring
 // steps", "1 XPBD step (5 x 11)".

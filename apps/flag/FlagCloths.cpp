@@ -115,6 +115,39 @@ std::string xpbdDetail(const double* values)
     return text;
 }
 
+// Relative costs per edge, in solves (one Verlet link relaxed once),
+// measured (docs/performance.md): a Verlet step's prediction, forces and
+// hand-over; a spring step; an XPBD substep's own work and each of its
+// iterations, in list order (link after link, in the plain scalar code)
+// or colour by colour (in vector lanes); a VBD step's own work and each of
+// its iterations (a particle's Newton step for each end of the edge).
+constexpr long long verletStepWork = 5;
+constexpr long long springStepWork = 6;
+constexpr long long xpbdSubstepWork = 3;
+constexpr long long xpbdListIterationWork = 5;
+constexpr long long xpbdColourIterationWork = 2;
+constexpr long long vbdStepWork = 6;
+constexpr long long vbdIterationWork = 5;
+
+long long steps(const double* values, int rateRow)
+{
+    return static_cast<long long>(values[rateRow]) / flagClockStepsPerSimulatedSecond;
+}
+
+long long verletWork(const double* values)
+{
+    return steps(values, VerletRate) * (static_cast<long long>(values[Passes]) + verletStepWork);
+}
+
+long long springWork(const double* values) { return steps(values, SpringRate) * springStepWork; }
+
+long long xpbdWork(const double* values)
+{
+    const long long iteration = values[Order] == 0.0 ? xpbdListIterationWork : xpbdColourIterationWork;
+    return steps(values, XpbdRate) * static_cast<long long>(values[Substeps]) *
+           (iteration * static_cast<long long>(values[Iterations]) + xpbdSubstepWork);
+}
+
 // VBD: the spring flag's material (its springs at the default stiffness,
 // diagonals 1.2 times stiffer, and their damping) in an implicit Euler
 // step, solved by vertex block descent.
@@ -143,6 +176,11 @@ std::string vbdDetail(const double* values)
     return text;
 }
 
+long long vbdWork(const double* values)
+{
+    return steps(values, VbdRate) * (vbdIterationWork * static_cast<long long>(values[VbdIterations]) + vbdStepWork);
+}
+
 std::vector<ClothMethod> makeMethods()
 {
     std::vector<ClothMethod> methods;
@@ -153,7 +191,7 @@ std::vector<ClothMethod> makeMethods()
             SettingInfo{"passes", "Verlet relaxation passes", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 55.0, false,
                         true, "links", "relaxation passes per Verlet step: more hold the links closer to their length"},
         },
-        buildVerlet, setVerlet, nullptr, nullptr});
+        buildVerlet, setVerlet, nullptr, nullptr, verletWork, {VerletRate, Passes}});
     methods.push_back(ClothMethod{
         "springs", "springs", "spring flag", "damped springs moved by the explicit mass-spring solver", "#d9480f", "spring", 2.0, false, SpringRate,
         {
@@ -161,7 +199,7 @@ std::vector<ClothMethod> makeMethods()
             SettingInfo{"stiffness", "Spring stiffness", "N/m", Kind::Number, 50.0, 2000.0, 0.0, {}, 10.0, springStiffness,
                         false, true, "springs", "the springs' base stiffness; the cell diagonals' are 1.2 times it"},
         },
-        buildSprings, setSprings, springEnergy, nullptr});
+        buildSprings, setSprings, springEnergy, nullptr, springWork, {SpringRate}});
     methods.push_back(ClothMethod{
         "xpbd", "xpbd", "XPBD flag", "distance constraints of a compliance, moved by XPBD with substeps", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
         {
@@ -184,7 +222,7 @@ std::vector<ClothMethod> makeMethods()
                         "list"},
             rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100),
         },
-        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail});
+        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations, Order}});
     methods.push_back(ClothMethod{
         "vbd", "vbd", "VBD flag", "the spring flag's damped springs in an implicit Euler step, solved by vertex block descent",
         "#ae3ec9", "VBD", 6.0, true, VbdRate,
@@ -195,7 +233,7 @@ std::vector<ClothMethod> makeMethods()
                         "vbd", "passes over the particles per step, a Newton step on each particle's own forces"},
             rateRow("vbd-rate", "VBD steps per second", "vbd", 100),
         },
-        buildVbd, setVbd, springEnergy, vbdDetail});
+        buildVbd, setVbd, springEnergy, vbdDetail, vbdWork, {VbdSwitch, VbdRate, VbdIterations}});
     return methods;
 }
 
@@ -230,6 +268,13 @@ int clothSettingRow(const ClothMethod& method, const char* name)
 int clothStepsPerClockStep(const ClothMethod& method, const double* values)
 {
     return static_cast<int>(values[method.rateRow]) / flagClockStepsPerSimulatedSecond;
+}
+
+long long clothClockStepWork(const ClothMethod& method, const double* values, int cellColumns, int cellRows)
+{
+    const long long c = cellColumns;
+    const long long r = cellRows;
+    return (4 * c * r + c + r) * method.workPerEdge(values);
 }
 
 std::string clothStepLabel(const ClothMethod& method, const double* values)

@@ -134,6 +134,66 @@ bool FlagProgram::methodRow(int setting, std::size_t& method, int& row) const
     return false;
 }
 
+long long FlagProgram::clockStepWork(const double* values) const
+{
+    const long long cells = static_cast<long long>(values[cellsSetting]);
+    const int columns = static_cast<int>(cells / 1000);
+    const int rows = static_cast<int>(cells % 1000);
+    long long work = 0;
+    double row[maxSettings];
+    for (std::size_t m = 0; m < methodList.size(); ++m) {
+        const ClothMethod& method = methodList[m];
+        if (method.optional && values[settingOf(m, 0)] != 1.0) {
+            continue;
+        }
+        for (std::size_t r = 0; r < method.settings.size(); ++r) {
+            row[r] = values[settingOf(m, static_cast<int>(r))];
+        }
+        work += clothClockStepWork(method, row, columns, rows);
+    }
+    return work;
+}
+
+long long FlagProgram::clockStepWork() const
+{
+    double values[maxSettings];
+    for (int k = 0; k < settingCount(); ++k) {
+        values[k] = settingValue(k);
+    }
+    return clockStepWork(values);
+}
+
+bool FlagProgram::settingsFit(const double* values, std::string* why) const
+{
+    const long long work = clockStepWork(values);
+    if (work <= workBudget) {
+        return true;
+    }
+    if (why) {
+        // The settings that make the work, with the values asked for: the
+        // cells, then each cloth's that is there.
+        auto name = [&](int setting) {
+            char text[32];
+            settingText(setting, values[setting], text, sizeof text);
+            *why += (why->empty() ? "" : ", ") + std::string(settingName(setting)) + " " + text;
+        };
+        *why = "";
+        name(cellsSetting);
+        for (std::size_t m = 0; m < methodList.size(); ++m) {
+            const ClothMethod& method = methodList[m];
+            if (method.optional && values[settingOf(m, 0)] != 1.0) {
+                continue;
+            }
+            for (const int r : method.workRows) {
+                name(settingOf(m, r));
+            }
+        }
+        *why += " ask for " + std::to_string(work) + " solves per clock step, more than the budget of " +
+                std::to_string(workBudget);
+    }
+    return false;
+}
+
 void FlagProgram::applySetting(int setting, double value)
 {
     if (setting == windSetting) {

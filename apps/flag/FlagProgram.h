@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FlagScene.h"
@@ -13,9 +14,16 @@
 // its settings: "wind" for every cloth; each method's rows (ClothMethod.h)
 // but its rate, in list order; every method's rate; "cells" for every cloth. A setting that shapes the scene (a
 // switch, a rate, cells) rebuilds it, so the program starts again at step 0.
-// It has no keys and no status line; the camera target never moves.
+// The settings in force together must stay within the work budget of one
+// clock step (clockStepWork). It has no keys and no status line; the camera
+// target never moves.
 class FlagProgram final : public Program {
 public:
+    // The most solver work one clock step may ask, in solves
+    // (ClothMethod::workPerEdge): about 50 ms on the 2-core machine of
+    // docs/performance.md. The program's defaults ask for 119,040.
+    static constexpr long long workBudget = 14000000;
+
     explicit FlagProgram(const std::vector<ClothMethod>& methods = flagClothMethods());
 
     FlagScene& scene() { return *flagScene; }
@@ -26,6 +34,14 @@ public:
     // The cloths the settings in force build: every method that is not
     // optional or is switched on, with its setting values.
     std::vector<ClothSetup> clothSetups() const;
+    // The solver work of one clock step with these setting values (by id):
+    // every cloth they switch on, over the cells they give.
+    long long clockStepWork(const double* values) const;
+    // ... with the settings in force.
+    long long clockStepWork() const;
+    // Within the work budget: refused otherwise, naming the settings that
+    // make the work and the budget.
+    bool settingsFit(const double* values, std::string* why = nullptr) const override;
     // The setting id of a method's row.
     int settingOf(std::size_t method, int row) const { return rowIds[method][static_cast<std::size_t>(row)]; }
     // cells' value: columns * 1000 + rows.

@@ -48,6 +48,8 @@ public:
 
     std::size_t statusLine(char* buffer, std::size_t size) const override;
 
+    bool hasTerrain() const override { return true; }
+
     const ProgramView& view() const override;
     ClockSettings clockSettings() const override;
 

@@ -1,6 +1,5 @@
 #include "TerrainBuilders.h"
 
-#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <jpeglib.h>
 
 #include "Files.h"
-#include "Memory.h"
 #include "Terrain.h"
 
 namespace {
@@ -108,27 +106,18 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, 
         return nullptr;
     }
 
+    // A header may announce up to 65500 x 65500 pixels (34 GB of heights),
+    // and decoding a progressive image allocates for all of them: the size
+    // is refused from the header, before anything is decoded or allocated.
+    // With no scaling asked for, the output has the image's size.
+    if (cinfo.image_width > maxTerrainSide || cinfo.image_height > maxTerrainSide) {
+        return giveUpTooLarge(cinfo, file, nullptr, cinfo.image_width, cinfo.image_height);
+    }
+
     jpeg_start_decompress(&cinfo);
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
-
-    // Sizes in 64 bits: a header may announce up to 65500 x 65500 pixels,
-    // whose grid (about 34 GB of heights) no int or 32-bit product can hold.
-    const std::uint64_t rowBytes =
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(cinfo.output_components);
-    if (width > static_cast<JDIMENSION>(INT_MAX) || height > static_cast<JDIMENSION>(INT_MAX) ||
-        rowBytes > SIZE_MAX) {
-        return giveUpTooLarge(cinfo, file, nullptr, width, height);
-    }
-    // With overcommit, allocating a grid larger than the machine's memory
-    // may succeed and only fail when its pages are touched, by the kernel
-    // killing the process: refuse such a grid before allocating it. At most
-    // 65500 x 65500 x 32 bytes, far from overflowing 64 bits.
-    const std::uint64_t gridBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
-                                    (sizeof(double) + sizeof(Vector3));
-    if (gridBytes > physicalMemoryBytes()) {
-        return giveUpTooLarge(cinfo, file, nullptr, width, height);
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(cinfo.output_components);
 
     const double w = width;
     const double h = height;
@@ -138,7 +127,7 @@ Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale, 
         return giveUpTooLarge(cinfo, file, terrain, width, height);
     }
 
-    row = new (std::nothrow) JSAMPLE[static_cast<size_t>(rowBytes)];
+    row = new (std::nothrow) JSAMPLE[rowBytes];
     if (!row) {
         return giveUpTooLarge(cinfo, file, terrain, width, height);
     }

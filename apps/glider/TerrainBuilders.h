@@ -7,9 +7,10 @@ class Terrain;
 // image's top row becomes grid row 0 (smallest y).
 //
 // Returns null, after a message on standard error, when the file cannot be
-// opened, is not grayscale, or is too large to hold in memory. Recoverable
-// damage is a warning and the partial image is kept. The caller owns the
-// result.
+// opened, is not grayscale, or is too large: more than maxTerrainSide
+// pixels a side (refused from its header, before anything is decoded), or
+// more than the memory left holds. Recoverable damage is a warning and the
+// partial image is kept. The caller owns the result.
 //
 // What the JPEG decoder cannot handle is libjpeg's fatal error: its message
 // goes to standard error, then with DecoderErrors::ExitProcess (the
@@ -20,6 +21,10 @@ class Terrain;
 // terrain it had. *decodeFailed, when given, is false after every other
 // outcome.
 enum class DecoderErrors { ExitProcess, Return };
+// The most pixels a side of a terrain image: a 1 km square at a metre per
+// pixel, 32 MB of heights and normals, about a tenth of what a page's heap
+// may hold (two terrains live at once while one replaces the other).
+constexpr unsigned maxTerrainSide = 1024;
 Terrain* loadTerrain(const char* fileName, double cellSize, double heightScale,
                      DecoderErrors onDecoderError = DecoderErrors::ExitProcess, bool* decodeFailed = nullptr);
 

@@ -6,27 +6,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
 const terrain = ['--terrain', h.shippedTerrain];
-
-function native(args)
-{
-    return execFileSync(h.simbench, args, {encoding: 'utf8', maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'pipe']});
-}
-
-// The saved run as a file simbench reads.
-function savedRun(text)
-{
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-run-')), 'run.txt');
-    fs.writeFileSync(file, text);
-    return file;
-}
 
 // simbench's --set and --keys for the inputs up to step n (it refuses
 // inputs beyond the steps it runs).
@@ -51,18 +35,6 @@ async function rowsAfterSeeks(page, steps)
         rows.push(await h.pageRows(page));
     }
     return rows;
-}
-
-// A fresh page opened on a run link, once it has replayed and paused.
-async function openLink(browser, link, step)
-{
-    const page = await browser.newPage();
-    await page.goto(link);
-    await h.waitFor(page, (n) => {
-        const demo = window.particleDemo;
-        return demo && demo.frames() > 0 && !demo.replaying() && demo.paused() && demo.stepCount() === n;
-    }, {timeout: 120000}, step);
-    return page;
 }
 
 h.forEachEngine('runs rewound and shared', (engine) => {
@@ -103,13 +75,13 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.equal(cut.end, 120);
         const changed = setsUpTo([...sets, [120, 'passes=20']], 150);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 150, changed));
-        assert.equal(cut.hash, native(['hash', 'flag', '150', ...changed]).trim());
-        assert.equal(native(['hash', '--run', savedRun(cut.text)]).trim(), cut.hash, 'simbench hash --run');
+        assert.equal(cut.hash, h.native(['hash', 'flag', '150', ...changed]).trim());
+        assert.equal(h.native(['hash', '--run', h.savedRun(cut.text)]).trim(), cut.hash, 'simbench hash --run');
         assert.match(cut.link, /#run=run%202%0Aprogram%20flag%0A/);
         assert.deepEqual(await page.errors(), []);
         await page.close();
 
-        const opened = await openLink(browser, cut.link, 150);
+        const opened = await h.openRunLink(browser, cut.link, 150);
         assert.equal(await opened.evaluate(() => window.particleDemo.hash()), cut.hash);
         assert.equal(await h.text(opened, 'run-hash'), cut.hash);
         assert.equal(await opened.evaluate(() => window.particleDemo.runText()), cut.text);
@@ -132,27 +104,30 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.deepEqual(run.started, {step: 0, end: 0});
         assert.match(run.text, /\nsetting xpbd 1\n/);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 35, ['--set', 'xpbd=1']));
-        assert.equal(native(['hash', '--run', savedRun(run.text)]).trim(), run.hash);
+        assert.equal(h.native(['hash', '--run', h.savedRun(run.text)]).trim(), run.hash);
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });
 
-    it('flag page: a run over a terrain file is refused without asking for the file', async () => {
+    it('flag page: a run over a terrain is refused without asking for a file, the page running on', async () => {
         const page = await h.openPage(browser, 'flag.html');
-        const result = await page.evaluate(() => {
+        const text = `run 1\nprogram flag\nterrain file ${'ab'.repeat(32)} 1000\nat 10\nend 10\n`;
+        const result = await page.evaluate((run) => {
             const demo = window.particleDemo;
             demo.pause();
             demo.reset();
             demo.advance(25);
             const hash = demo.hash();
-            const opened = demo.openRun(`run 1\nprogram flag\nterrain file ${'ab'.repeat(32)} 1000\nat 10\nend 10\n`);
+            const opened = demo.openRun(run);
             return {opened, hash, after: demo.hash(), step: demo.stepCount(),
                     asked: !document.getElementById('run-terrain-ask').hidden,
                     message: document.getElementById('run-message').textContent};
-        });
-        assert.equal(result.opened, 'This run flew over a terrain this page cannot build.');
+        }, text);
+        const reason = "line 3: the flag program has no terrain: expected 'terrain none'";
+        assert.equal(result.opened, `This run cannot be opened: ${reason}`);
         assert.equal(result.message, result.opened);
         assert.deepEqual([result.asked, result.step, result.after], [false, 25, result.hash]);
+        assert.equal(h.nativeRefusal(h.savedRun(text)), reason, 'simbench says the same');
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });
@@ -181,11 +156,11 @@ h.forEachEngine('runs rewound and shared', (engine) => {
             assert.deepEqual(rows[k], native, `after seeking to ${n}`);
         });
         assert.match(run.text, /^run 2\nprogram glider\nterrain shipped\n/);
-        assert.equal(run.hash, native(['hash', 'glider', '300', ...keys]).trim());
-        assert.equal(native(['hash', '--run', savedRun(run.text), ...terrain]).trim(), run.hash);
+        assert.equal(run.hash, h.native(['hash', 'glider', '300', ...keys]).trim());
+        assert.equal(h.native(['hash', '--run', h.savedRun(run.text), ...terrain]).trim(), run.hash);
         await page.close();
 
-        const opened = await openLink(browser, run.link, 300);
+        const opened = await h.openRunLink(browser, run.link, 300);
         assert.equal(await opened.evaluate(() => window.particleDemo.hash()), run.hash);
         assert.deepEqual(await opened.errors(), []);
         await opened.close();
@@ -216,8 +191,8 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         await h.waitFor(opened, (n) => !window.particleDemo.replaying() && window.particleDemo.stepCount() === n,
                         {}, run.step);
         assert.equal(await opened.evaluate(() => window.particleDemo.hash()), run.hash);
-        const file = savedRun(run.text);
-        assert.equal(native(['hash', '--run', file, '--terrain', path.join(jpegs, 'ramp.jpg')]).trim(), run.hash);
+        const file = h.savedRun(run.text);
+        assert.equal(h.native(['hash', '--run', file, '--terrain', path.join(jpegs, 'ramp.jpg')]).trim(), run.hash);
         await opened.close();
     });
 });

@@ -19,6 +19,10 @@ const cases = [
      message: "Error : l'image doit etre en niveaux de gris"},
     {file: 'huge.jpg', source: 'generated', ground: 'generated',
      message: 'Erreur : image trop grande (65500 x 65500)'},
+    // Over the loader's cap a side: refused from its header, before the
+    // 1.57 GB grid that killed the page.
+    {file: 'over-cap.jpg', source: 'generated', ground: 'generated',
+     message: 'Erreur : image trop grande (7000 x 7000)'},
     {file: 'text.jpg', source: 'shipped', ground: 'kept', message: 'Not a JPEG file'},
     {file: 'empty.jpg', source: 'shipped', ground: 'kept', message: 'Empty input file'},
     {file: 'cut-header.jpg', source: 'shipped', ground: 'kept', message: 'Premature end of JPEG file'},

@@ -1,8 +1,9 @@
 // A page that cannot run says so: in a browser without WebGL 2 or without
 // WebAssembly each page tells, in words on the page, what is missing and
 // what to try, throws nothing, starts nothing and leaves its controls
-// disabled; a WebGL context lost while running is told the same way, with a
-// button that reloads the page.
+// disabled; a WebGL context lost while running, memory that runs out at the
+// heap's ceiling and an unhandled rejection are told the same way, with a
+// button that reloads the page: the last resort of every path.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -99,5 +100,57 @@ h.forEachEngine('a page that cannot run says so', (engine) => {
                 await page.close();
             });
         }
+    });
+
+    describe('the last resort', () => {
+        let browser;
+        before(async () => { browser = await h.launchBrowser(engine); });
+        after(async () => { await browser?.close(); });
+
+        for (const name of pages) {
+            it(`${name}: memory that runs out at the 256 MB ceiling is told, the controls disabled`, async () => {
+                const page = await h.openPage(browser, name);
+                // Everything the heap can still give, largest blocks first,
+                // then a reset, which builds the scene anew.
+                const taken = await page.evaluate(() => {
+                    window.particleDemo.pause();
+                    let total = 0;
+                    for (let size = 64 << 20; size >= 8; size >>= 1) {
+                        while (Module._malloc(size)) {
+                            total += size;
+                        }
+                    }
+                    try {
+                        window.particleDemo.reset();
+                    } catch (error) {
+                        // The module aborts after telling the page.
+                    }
+                    return total;
+                });
+                assert.ok(taken < 256 * 1024 * 1024 && taken > 128 * 1024 * 1024, `${taken} bytes taken`);
+                const state = await page.evaluate(pageState);
+                assert.ok(state.shown, 'the notice is shown');
+                assert.match(state.text, /^The page ran out of memory: it may use at most 256 MB/);
+                assert.deepEqual(state.enabled, []);
+                assert.deepEqual(state.reload, {text: 'Reload the page', enabled: true});
+                await page.close();
+            });
+        }
+
+        it('an unhandled rejection is told', async () => {
+            const page = await h.openPage(browser, 'flag.html');
+            // From a script of the page's own origin: a browser tells no
+            // page of a rejection in the driver's own scripts.
+            await page.evaluate(() => {
+                const script = document.createElement('script');
+                script.textContent = "Promise.reject(new Error('a test rejection'));";
+                document.body.appendChild(script);
+            });
+            await h.waitFor(page, () => !document.getElementById('notice').hidden, {timeout: 30000});
+            const state = await page.evaluate(pageState);
+            assert.match(state.text, /stopped on an error: Error: a test rejection/);
+            assert.deepEqual(state.enabled, []);
+            await page.close();
+        });
     });
 });

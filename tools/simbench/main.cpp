@@ -13,6 +13,7 @@
 
 #include "Benchmark.h"
 #include "FlagExperiments.h"
+#include "FlagProgram.h"
 #include "Files.h"
 #include "Run.h"
 #include "RunFile.h"
@@ -51,6 +52,7 @@ const char* const usageText =
     "       simbench hash SCENE STEPS [--terrain FILE] [--keys LIST] [--set S] [--lanes N]\n"
     "       simbench status STEPS [--terrain FILE] [--keys LIST] [--lanes N]\n"
     "       simbench experiment NAME [--reduced] [--timing]\n"
+    "       simbench work [SCENE] [--set S]\n"
     "       simbench trace|metrics|hash [SCENE [STEPS [EVERY]]] --run FILE [--terrain FILE] ...\n"
     "\n"
     "Without a command, times every scene and prints a table (--csv: CSV).\n"
@@ -99,6 +101,10 @@ const char* const usageText =
     "stiffness-limit, resolution or convergence; --reduced runs its short\n"
     "version; --timing prints each run's cost per 0.01 s clock step\n"
     "(convergence: each solver's time per iteration) to standard error as CSV.\n"
+    "work prints the solver work that one clock step of a flag scene asks with\n"
+    "the --set settings (given before step 0), then the budget that the\n"
+    "settings in force must stay within everywhere, both in solves (one solve:\n"
+    "one link relaxed once by the Verlet solver; other work weighed by its cost).\n"
     "The solvers' vector width is the fastest that a short measurement at\n"
     "start-up finds; --lanes forces one (1 = plain scalar code, 2, 4, 8, at\n"
     "most the processor's widest): every width gives the same trace, bit for bit.\n";
@@ -260,6 +266,12 @@ bool resolveInputs(const Program& program, const SceneInfo& info, const std::str
 {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingInput& a, const PendingInput& b) { return a.step < b.step; });
+    // The settings in force as the inputs apply, in their order: each
+    // combination must fit, as the page's would.
+    double values[Program::maxSettings];
+    for (int k = 0; k < program.settingCount(); ++k) {
+        values[k] = program.settingValue(k);
+    }
     for (const PendingInput& p : pending) {
         ProgramInput input{};
         if (p.key) {
@@ -272,14 +284,21 @@ bool resolveInputs(const Program& program, const SceneInfo& info, const std::str
         } else if (!program.parseSetting(p.setting.c_str(), p.value.c_str(), input)) {
             usageError("--set: '" + p.value + "' is not a value " + p.setting + " takes");
             return false;
-        } else if (p.step != 0 && program.settingShapesScene(input.id)) {
+        } else if (p.step != 0 && inputShapesScene(program, input)) {
             // Applied later it would start the run again at step 0.
-            usageError("--set: " + p.setting + " shapes the scene and can only be set before step 0, got step " +
-                       std::to_string(p.step));
+            usageError("--set: " + lateShapingInput(p.setting.c_str(), p.step));
             return false;
         } else if (!sceneTakesSetting(info, p.setting)) {
             usageError("--set: the " + std::string(info.name) + " scene has no setting '" + p.setting + "'");
             return false;
+        }
+        if (!p.key) {
+            values[input.id] = input.value;
+            std::string why;
+            if (!program.settingsFit(values, &why)) {
+                usageError("--set: " + why);
+                return false;
+            }
         }
         inputs.push_back(ScheduledInput{p.step, input});
     }
@@ -351,22 +370,10 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
 // the reason printed.
 bool readRunText(const char* fileName, std::string& text)
 {
-    std::FILE* file = openFileForReading(fileName);
-    if (!file) {
+    const int error = readRunFile(fileName, text);
+    if (error != 0) {
         std::fprintf(stderr, "simbench: cannot read run file '%s': %s\n", fileName,
-                     errno == EAGAIN ? "not a regular file" : std::strerror(errno));
-        return false;
-    }
-    text.clear();
-    char buffer[1 << 14];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
-        text.append(buffer, n);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        std::fprintf(stderr, "simbench: cannot read run file '%s'\n", fileName);
+                     error == EAGAIN ? "not a regular file" : std::strerror(error));
         return false;
     }
     return true;
@@ -390,9 +397,7 @@ bool terrainMatchesRun(const RunTerrain& recorded, const char* terrainFile, cons
         break;
     }
     const bool shipped = recorded.kind == RunTerrain::Kind::Shipped;
-    const std::string wanted = shipped ? std::string("the shipped terrain.jpg")
-                                       : "its terrain file (SHA-256 " + sha256Hex(recorded.sha256) + ", " +
-                                             std::to_string(recorded.size) + " bytes)";
+    const std::string wanted = shipped ? std::string("the shipped terrain.jpg") : runTerrainFileText(recorded);
     if (!terrainFile) {
         std::fprintf(stderr, "simbench: the run '%s' flew over %s: give it with --terrain FILE\n", runFile,
                      wanted.c_str());
@@ -407,11 +412,54 @@ bool terrainMatchesRun(const RunTerrain& recorded, const char* terrainFile, cons
     const bool same = shipped ? sha256Hex(digest) == shippedTerrainSha256
                               : std::memcmp(digest, recorded.sha256, sizeof digest) == 0 && size == recorded.size;
     if (!same) {
-        std::fprintf(stderr, "simbench: '%s' is not the terrain the run '%s' flew over: it wants %s\n", terrainFile,
+        std::fprintf(stderr, "simbench: '%s' is not the run's terrain: the run '%s' flew over %s\n", terrainFile,
                      runFile, wanted.c_str());
         return false;
     }
     return true;
+}
+
+// simbench work: the work of one clock step with the settings given, and
+// the budget, even for settings over it.
+int printWork(const std::vector<std::string>& positional, const std::vector<std::pair<bool, std::string>>& texts)
+{
+    if (positional.size() > 2) {
+        return usageError("work needs at most SCENE");
+    }
+    const SceneInfo* info = findScene(positional.size() == 2 ? positional[1] : "flag");
+    if (!info || info->usesTerrain) {
+        return usageError("work applies to the flag scenes (flag-links, flag-springs, flag-xpbd, flag)");
+    }
+    const std::unique_ptr<Program> program = buildProgram(*info, nullptr);
+    double values[Program::maxSettings];
+    for (int k = 0; k < program->settingCount(); ++k) {
+        values[k] = program->settingValue(k);
+    }
+    for (const auto& text : texts) {
+        std::vector<PendingInput> pending;
+        ProgramInput input{};
+        if (text.first) {
+            return usageError("--keys applies to the glider scene only");
+        }
+        if (!readSetting(text.second, pending)) {
+            return exitUsage;
+        }
+        const PendingInput& p = pending.front();
+        if (p.step != 0) {
+            return usageError("work takes settings before step 0 only, got step " + std::to_string(p.step));
+        }
+        if (program->findSetting(p.setting.c_str()) < 0) {
+            return usageError("--set: the flag program has no setting '" + p.setting + "' (" +
+                              settingNames(*program) + ")");
+        }
+        if (!program->parseSetting(p.setting.c_str(), p.value.c_str(), input)) {
+            return usageError("--set: '" + p.value + "' is not a value " + p.setting + " takes");
+        }
+        values[input.id] = input.value;
+    }
+    const FlagProgram& flag = static_cast<const FlagProgram&>(*program);
+    std::printf("%lld %lld\n", flag.clockStepWork(values), FlagProgram::workBudget);
+    return finishOutput();
 }
 
 }  // namespace
@@ -523,6 +571,12 @@ int main(int argc, char** argv)
     }
     if (reduced || timing) {
         return usageError("--reduced and --timing apply to experiment only");
+    }
+    if (positional[0] == "work") {
+        if (csv || !repeatsText.empty() || !stepsText.empty() || !fromText.empty() || terrainFile || runFile) {
+            return usageError("work takes SCENE and --set only");
+        }
+        return printWork(positional, inputTexts);
     }
     const bool status = positional[0] == "status";
     const bool metrics = positional[0] == "metrics";

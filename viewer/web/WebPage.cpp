@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,21 @@ void drawFrame()
     shown();
 }
 
+// The most a frame spends on clock steps: the steps still due once it has
+// are dropped, as those over the frame's cap are, so that settings whose
+// steps are slow make the animation slow, never the page.
+constexpr std::uint32_t frameStepMilliseconds = 50;
+
 void runDueClockSteps()
 {
     // Run what is due and return: a browser frame must never wait.
     const int n = clock.dueSteps();
+    const std::uint32_t start = tickCount();
     for (int k = 0; k < n; ++k) {
         step();
+        if (tickCount() - start >= frameStepMilliseconds) {
+            break;
+        }
     }
     if (n > 0) {
         redrawDue = true;
@@ -329,9 +339,30 @@ void setRunTerrainLoader(RunTerrainLoader loader, RunTerrainDigest digest)
     runTerrainDigest = digest;
 }
 
+namespace {
+
+// Tells the page (page.js) that its memory ran out, before the module
+// aborts: the visitor reads why, not a dead page.
+EM_JS(void, tellOutOfMemory, (), {
+    if (Module['onOutOfMemory']) {
+        Module['onOutOfMemory']();
+    }
+});
+
+// What operator new calls when the heap cannot grow (it may not pass
+// the page's ceiling): there is no way on, so the page says so and stops.
+void outOfMemory()
+{
+    tellOutOfMemory();
+    std::abort();
+}
+
+}  // namespace
+
 void startWebPage(Program& p, PageView& v, WebRenderer& r, const float colour[4], int stepsPerFrame,
                   const char* programName)
 {
+    std::set_new_handler(outOfMemory);
     maxStepsPerFrame = stepsPerFrame;
     program = &p;
     runProgram = programName;
@@ -413,16 +444,27 @@ EMSCRIPTEN_KEEPALIVE int demo_key(const char* name)
     return applyPageInput(ProgramInput{ProgramInput::Kind::Key, key, 0.0}) ? 1 : 0;
 }
 
+// Why the last setting the program refused was refused, for the page to
+// show ("" after one it took).
+std::string settingRefusal;
+
 // A setting of the program by its name, the value as the control's text: 1
 // if the program took it.
 EMSCRIPTEN_KEEPALIVE int demo_set(const char* name, const char* text)
 {
     ProgramInput input{};
+    settingRefusal.clear();
     if (!program->parseSetting(name, text, input)) {
+        settingRefusal = std::string("'") + text + "' is not a value " + name + " takes";
+        return 0;
+    }
+    if (!program->inputFits(input, &settingRefusal)) {
         return 0;
     }
     return applyPageInput(input, text) ? 1 : 0;
 }
+
+EMSCRIPTEN_KEEPALIVE const char* demo_setting_refusal() { return settingRefusal.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const char* demo_trace()
 {
@@ -641,11 +683,15 @@ bool sameTerrain(const RunTerrain& a, const RunTerrain& b)
 // The opened run from step 0, paused; the page replays it in slices.
 const char* beginReplay()
 {
-    paused = true;
     if (!run->start(pendingRun.settings, pendingRun.inputs, pendingRun.end)) {
+        // The reader has checked what a start checks: not reached.
         resetPage();
         return "The program refuses this run's settings.";
     }
+    paused = true;
+    // The run's settings built the scene anew, maybe with other parts or
+    // cells: the structure view is sized for it, as a reset sizes it.
+    structure.build(*program, pageView->showsTriangles());
     startWindow();
     recordMetrics();
     replayTarget = pendingRun.at;
@@ -657,16 +703,24 @@ const char* beginReplay()
 
 extern "C" {
 
-// Opens a run's text: "replay" when it starts replaying (demo_run_replay
-// takes it on), "terrain-file" when it waits for the user's terrain file
+// The most bytes a run's text may have: the page refuses more before
+// copying any into the module.
+EMSCRIPTEN_KEEPALIVE double demo_run_max_bytes() { return static_cast<double>(maxRunTextBytes); }
+
+// Opens a run's text, `length` bytes at `bytes` in the module's heap (as
+// they came: a NUL or a byte-order mark is refused as the reader refuses
+// it anywhere; null for text the page did not copy because of its
+// length): "replay" when it starts replaying (demo_run_replay takes it
+// on), "terrain-file" when it waits for the user's terrain file
 // (demo_run_terrain), or a message saying why it cannot be opened, the
-// page then unchanged.
-EMSCRIPTEN_KEEPALIVE const char* demo_run_open(const char* text)
+// page then unchanged and running as it was.
+EMSCRIPTEN_KEEPALIVE const char* demo_run_open(const char* bytes, double length)
 {
     static std::string message;
     std::string error;
     RunRecord record;
-    if (!readRun(text, *program, runProgram, record, error)) {
+    if (!runTextFits(static_cast<std::size_t>(length), error) || !bytes ||
+        !readRun(std::string(bytes, static_cast<std::size_t>(length)), *program, runProgram, record, error)) {
         message = "This run cannot be opened: " + error;
         return message.c_str();
     }
@@ -702,9 +756,7 @@ EMSCRIPTEN_KEEPALIVE const char* demo_run_terrain(const char* fileName)
     unsigned long long size = 0;
     if (!runTerrainDigest || !runTerrainDigest(fileName, digest, size) || size != pendingRun.terrain.size ||
         std::memcmp(digest, pendingRun.terrain.sha256, sizeof digest) != 0) {
-        message = "This is not the run's terrain: the run flew over a file of " +
-                  std::to_string(pendingRun.terrain.size) + " bytes with SHA-256 " + sha256Hex(pendingRun.terrain.sha256) +
-                  ".";
+        message = "This is not the run's terrain: the run flew over " + runTerrainFileText(pendingRun.terrain) + ".";
         return message.c_str();
     }
     if (!runTerrainLoader || !runTerrainLoader(RunTerrain::Kind::File, fileName)) {
@@ -713,14 +765,16 @@ EMSCRIPTEN_KEEPALIVE const char* demo_run_terrain(const char* fileName)
     return beginReplay();
 }
 
-// Replays up to `steps` more steps of an opened run; the steps still to go
-// (0 when it is at its step, paused).
-EMSCRIPTEN_KEEPALIVE double demo_run_replay(int steps)
+// Replays more steps of an opened run for about `milliseconds`, the time
+// read after every step (one step of the heaviest settings takes tens of
+// milliseconds); the steps still to go (0 when it is at its step, paused).
+EMSCRIPTEN_KEEPALIVE double demo_run_replay(double milliseconds)
 {
     if (replayTarget < 0) {
         return 0;
     }
-    for (int k = 0; k < steps && program->stepCount() < replayTarget; ++k) {
+    const double start = emscripten_get_now();
+    while (program->stepCount() < replayTarget && emscripten_get_now() - start < milliseconds) {
         run->step();
     }
     const long long left = replayTarget - program->stepCount();
@@ -729,6 +783,16 @@ EMSCRIPTEN_KEEPALIVE double demo_run_replay(int steps)
         seeked();
     }
     return static_cast<double>(left > 0 ? left : 0);
+}
+
+// Stops an opened run's replay where it is: the page paused at the step
+// reached, the run keeping its end.
+EMSCRIPTEN_KEEPALIVE void demo_run_stop()
+{
+    if (replayTarget >= 0) {
+        replayTarget = -1;
+        seeked();
+    }
 }
 
 }  // extern "C"

@@ -135,14 +135,15 @@ void GpuBuffer::create(int vertexCapacity, bool dynamic)
     glBindVertexArray(0);
 }
 
-void GpuBuffer::fill(const LitVertex* vertices, int count)
+void GpuBuffer::fill(const LitVertex* vertices, int count, int first)
 {
     // WebGL 2 reads a length of 0 as "to the end of the heap".
     if (count <= 0) {
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(LitVertex)) * count, vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(LitVertex)) * first,
+                    static_cast<GLsizeiptr>(sizeof(LitVertex)) * count, vertices);
 }
 
 void GpuBuffer::release()

@@ -16,8 +16,9 @@
 class GpuBuffer {
 public:
     void create(int capacity, bool dynamic);
-    // Writes count vertices at the start of the buffer (count <= capacity).
-    void fill(const LitVertex* vertices, int count);
+    // Writes count vertices from vertex `first` on (first + count <=
+    // capacity).
+    void fill(const LitVertex* vertices, int count, int first = 0);
     void release();
 
     unsigned vertexArray = 0;

@@ -53,6 +53,20 @@
     }
   };
 
+  // The last resort: whatever stops the module (an abort, memory that ran
+  // out) is told in the page's notice (start.js), which leaves the
+  // controls disabled.
+  function stopped(paragraphs) {
+    document.dispatchEvent(new CustomEvent('pagestop', {detail: paragraphs}));
+  }
+  Module['onOutOfMemory'] = function () {
+    stopped(['The page ran out of memory: it may use at most 256 MB, and what it was doing needed more.',
+             'Reload the page to start again.']);
+  };
+  Module['onAbort'] = function (what) {
+    stopped(['The page stopped: ' + String(what) + '.', 'Reload the page to start again.']);
+  };
+
   Module['postRun'] = (Module['postRun'] || []).concat([function () {
     var settings = null;
     var demo = {

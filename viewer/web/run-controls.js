@@ -20,6 +20,7 @@
       '<label>Open run <input id="open-run" type="file" accept=".txt,text/plain"></label> ' +
       '<span id="run-terrain-ask" hidden></span> ' +
       '<progress id="run-progress" max="1" value="0" hidden></progress> ' +
+      '<button id="run-stop" type="button" hidden>Stop</button> ' +
       '<span id="run-message" role="status"></span>';
   }
 
@@ -115,33 +116,53 @@
       setTimeout(function () { URL.revokeObjectURL(a.href); }, 1000);
     });
 
-    // Replays the opened run in slices of about 40 ms, so that the page
-    // stays responsive, then pauses there.
+    // Replays the opened run in slices of about 40 ms (the module reads the
+    // time after every step), so that the page stays responsive, then
+    // pauses there; Stop leaves it paused at the step reached.
+    var stop = $('run-stop');
+    var replays = 0;  // counts the replays begun: an older one's slices end
+    function replayDone(text) {
+      replaying = false;
+      replays += 1;
+      progress.hidden = true;
+      stop.hidden = true;
+      message.textContent = text;
+      demo.pause();
+      showPosition();
+      settingsChanged();
+    }
     function replay() {
       replaying = true;
+      replays += 1;
+      var mine = replays;
+      demo.pause();
       var total = Module['_demo_run_replay'](0);
       progress.max = Math.max(1, total);
+      progress.value = 0;
       progress.hidden = false;
+      stop.hidden = false;
       message.textContent = 'Replaying the run…';
       (function slice() {
-        var start = performance.now();
-        var left = total;
-        do {
-          left = Module['_demo_run_replay'](100);
-        } while (left > 0 && performance.now() - start < 40);
+        if (mine !== replays) {
+          return;
+        }
+        var left = Module['_demo_run_replay'](40);
         progress.value = progress.max - left;
         showPosition();
         if (left > 0) {
           setTimeout(slice, 0);
           return;
         }
-        replaying = false;
-        progress.hidden = true;
-        message.textContent = 'The run is at step ' + demo.stepCount() + ', paused.';
-        demo.pause();
-        settingsChanged();
+        replayDone('The run is at step ' + demo.stepCount() + ', paused.');
       })();
     }
+    demo.stopReplay = function () {
+      if (replaying) {
+        Module['_demo_run_stop']();
+        replayDone('Stopped at step ' + demo.stepCount() + ' of ' + Module['_demo_run_end']() + ', paused.');
+      }
+    };
+    stop.addEventListener('click', demo.stopReplay);
     // The file input for an opened run's terrain is there only while the
     // run waits for it.
     function askForTerrain(wanted) {
@@ -169,24 +190,61 @@
       }
       return result;
     }
+    // A run's bytes go into the module through its heap, never its stack,
+    // and only once their length is known to be within the reader's
+    // bound: a longer text is refused by its length alone, with the
+    // reader's words. bytes: a Uint8Array, or null for text not copied.
+    var maxBytes = Module['_demo_run_max_bytes']();
+    function openBytes(bytes, length) {
+      if (!bytes || length > maxBytes) {
+        return opened(UTF8ToString(Module['_demo_run_open'](0, length)));
+      }
+      var at = Module['_malloc'](Math.max(1, length));
+      if (!at) {
+        return opened('This run cannot be opened: the page has no memory left for it.');
+      }
+      try {
+        HEAPU8.set(bytes, at);
+        return opened(UTF8ToString(Module['_demo_run_open'](at, length)));
+      } finally {
+        Module['_free'](at);
+      }
+    }
+    // Text as UTF-8, as a file of it would hold; a text longer than the
+    // bound in UTF-16 units is longer in bytes too and is not encoded.
     demo.openRun = function (text) {
-      demo.pause();
-      return opened(call('demo_run_open', 'string', [String(text)]));
+      text = String(text);
+      if (text.length > maxBytes) {
+        return openBytes(null, text.length);
+      }
+      var bytes = new TextEncoder().encode(text);
+      return openBytes(bytes, bytes.length);
     };
     $('open-run').addEventListener('change', function (e) {
       var file = e.target.files[0];
       e.target.value = '';
       if (!file) { return; }
-      if (file.size > 4 * 1024 * 1024) {
-        message.textContent = 'This run cannot be opened: the file is too large.';
+      if (file.size > maxBytes) {
+        openBytes(null, file.size);
         return;
       }
-      file.text().then(demo.openRun, function () { message.textContent = 'The file cannot be read.'; });
+      // The file's bytes as they are: a text decoder would drop a
+      // byte-order mark that the reader refuses everywhere else.
+      file.arrayBuffer().then(function (buffer) {
+        openBytes(new Uint8Array(buffer), buffer.byteLength);
+      }, function () { message.textContent = 'The file cannot be read.'; });
     });
     function terrainChosen(e) {
       var file = e.target.files[0];
       e.target.value = '';
       if (!file) { return; }
+      var wanted = Number(UTF8ToString(Module['_demo_run_wanted_terrain']()).split(' ')[0]);
+      if (file.size !== wanted) {
+        // Not the run's file, whatever its bytes: given a name no file
+        // has, the module says so without a byte read.
+        opened(call('demo_run_terrain', 'string', ['/uploads/none']), true);
+        return;
+      }
       file.arrayBuffer().then(function (bytes) {
         try { FS.mkdir('/uploads'); } catch (err) { /* already there */ }
         var name = '/uploads/run-terrain.jpg';
@@ -205,16 +263,23 @@
     })();
     showHash();
 
-    var fragment = /^#run=(.*)$/.exec(location.hash);
+    // A link's run: each byte of the text is at most three characters of
+    // the fragment, so a longer fragment is refused by its length before
+    // it is decoded.
+    var fragment = /^#run=([\s\S]*)$/.exec(location.hash);
     if (fragment) {
-      var text = null;
-      try {
-        text = decodeURIComponent(fragment[1]);
-      } catch (err) {
-        message.textContent = 'This run link is damaged.';
-      }
-      if (text !== null) {
-        demo.openRun(text);
+      if (fragment[1].length > 3 * maxBytes) {
+        openBytes(null, Math.ceil(fragment[1].length / 3));
+      } else {
+        var text = null;
+        try {
+          text = decodeURIComponent(fragment[1]);
+        } catch (err) {
+          message.textContent = 'This run link is damaged.';
+        }
+        if (text !== null) {
+          demo.openRun(text);
+        }
       }
     }
   };

@@ -17,7 +17,17 @@ Module['settingControls'] = function (demo) {
   var decorations = {};
 
   function settingValue(name) { return Module['ccall']('demo_setting_value', 'number', ['string'], [name]); }
-  function send(name, text) { return Module['ccall']('demo_set', 'number', ['string', 'string'], [name, text]) !== 0; }
+  // Moves a setting; a refusal is said under the controls (#setting-message),
+  // in the words simbench and the run reader use for it. Whether it was
+  // taken.
+  var said = $('setting-message');
+  function send(name, text) {
+    var taken = Module['ccall']('demo_set', 'number', ['string', 'string'], [name, text]) !== 0;
+    if (said) {
+      said.textContent = taken ? '' : 'Not taken: ' + UTF8ToString(Module['_demo_setting_refusal']()) + '.';
+    }
+    return taken;
+  }
 
   // The decimals a linear slider's step shows: 0.05 -> 2, 10 -> 0.
   function decimalsOf(step) {
@@ -85,7 +95,9 @@ Module['settingControls'] = function (demo) {
       };
       c.sync = function () { input.checked = settingValue(s.name) === 1; c.show(); };
       input.addEventListener('change', function () {
-        send(s.name, c.text());
+        if (!send(s.name, c.text())) {
+          input.checked = !input.checked;
+        }
         c.show();
       });
     } else if (s.kind === 'choice') {

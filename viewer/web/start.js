@@ -2,8 +2,9 @@
 // where it can run: without WebAssembly or WebGL 2 the page says, in
 // #notice, what is missing and what the visitor can try, leaves its
 // controls disabled and never loads the module, so nothing is thrown. Once
-// running, a lost WebGL context or an uncaught error is told the same way,
-// with a button that reloads the page.
+// running, a lost WebGL context, an uncaught error or rejection, or the
+// module stopping (page.js: an abort, memory that ran out) is told the same
+// way, with a button that reloads the page: the last resort on every path.
 (function () {
   var script = document.currentScript;
   var notice = document.getElementById('notice');
@@ -39,8 +40,12 @@
     }
     notice.hidden = false;
     disableControls();
-    if (window.particleDemo) {
-      window.particleDemo.pause();
+    try {
+      if (window.particleDemo) {
+        window.particleDemo.pause();
+      }
+    } catch (e) {
+      // A module that stopped runs nothing more anyway.
     }
   }
 
@@ -77,6 +82,12 @@
     tell(['The page stopped on an error: ' + (e.message || e.error || 'unknown error') + '.',
           'Reload the page to start again; if it happens again, try another browser.'], true);
   });
+  window.addEventListener('unhandledrejection', function (e) {
+    tell(['The page stopped on an error: ' + String(e.reason || 'unknown error') + '.',
+          'Reload the page to start again; if it happens again, try another browser.'], true);
+  });
+  // The module's own last word (page.js): it ran out of memory or aborted.
+  document.addEventListener('pagestop', function (e) { tell(e.detail, true); });
 
   var module = document.createElement('script');
   module.src = script.getAttribute('data-module');

@@ -10,6 +10,7 @@
 
 #include "ExpectVector.h"
 #include "Flag.h"
+#include "FlagExperiments.h"
 #include "FlagProgram.h"
 #include "ProgramState.h"
 #include "SpringSystem.h"
@@ -498,6 +499,132 @@ TEST(FlagProgram, AFlagThatFliesApartStopsAtItsLastBoundedState)
     }
     EXPECT_EQ(program.partDivergedAt(Springs), diverged);
     EXPECT_EQ(partBits(program, Springs), frozen);
+}
+
+// The settings a run, a link or a command line may combine are held to a
+// budget of solver work per clock step, counted, never timed.
+TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
+{
+    // The work of the settings in force, some of them at other values.
+    auto workWith = [](std::initializer_list<std::pair<const char*, const char*>> changes) {
+        FlagProgram program;
+        double values[Program::maxSettings];
+        for (int k = 0; k < program.settingCount(); ++k) {
+            values[k] = program.settingValue(k);
+        }
+        for (const auto& [name, text] : changes) {
+            values[program.findSetting(name)] = setting(program, name, text).value;
+        }
+        return program.clockStepWork(values);
+    };
+    // 992 edges; per edge 1 x (55 + 5) Verlet and 10 x 6 spring solves;
+    // XPBD 5 substeps of 3 and 11 iterations of 2 each in colour order, of 5
+    // in list order; VBD 1 step of 6 and 20 iterations of 5.
+    EXPECT_EQ(workWith({}), 119040);
+    EXPECT_EQ(workWith({{"xpbd", "1"}}), 119040 + 992 * 5 * (2 * 11 + 3));
+    EXPECT_EQ(workWith({{"xpbd", "1"}, {"order", "list"}}), 119040 + 992 * 5 * (5 * 11 + 3));
+    EXPECT_EQ(workWith({{"vbd", "1"}}), 119040 + 992 * (5 * 20 + 6));
+    EXPECT_EQ(workWith({{"cells", "200x200"}}), (4 * 40000 + 400) * 120);
+
+    // Taken: the defaults, and every page control at either end alone (the
+    // third flag's with it on), up to simbench's own ranges.
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> settings;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {{}, true},
+        {{{"passes", "200"}}, true},
+        {{{"wind", "3"}, {"stiffness", "2000"}}, true},
+        {{{"xpbd", "1"}, {"substeps", "100"}}, true},
+        {{{"xpbd", "1"}, {"iterations", "200"}}, true},
+        {{{"xpbd", "1"}, {"compliance", "0"}, {"substeps", "1"}, {"iterations", "1"}}, true},
+        {{{"verlet-rate", "20000"}}, true},
+        {{{"spring-rate", "20000"}}, true},
+        {{{"xpbd", "1"}, {"xpbd-rate", "2000"}}, true},
+        {{{"cells", "170x170"}}, true},
+        {{{"xpbd", "1"}, {"cells", "80x48"}}, true},
+        {{{"xpbd", "1"}, {"order", "list"}, {"substeps", "100"}}, true},
+        {{{"xpbd", "1"}, {"order", "list"}, {"iterations", "200"}}, true},
+        {{{"xpbd", "1"}, {"substeps", "50"}, {"iterations", "100"}}, true},
+        {{{"vbd", "1"}, {"vbd-iterations", "200"}}, true},
+        {{{"vbd", "1"}, {"vbd-rate", "2000"}}, true},
+        {{{"vbd", "1"}, {"xpbd", "1"}, {"cells", "60x36"}}, true},
+        // Refused: the products the budget is for.
+        {{{"cells", "200x200"}}, false},
+        {{{"xpbd", "1"}, {"order", "list"}, {"substeps", "50"}, {"iterations", "100"}}, false},
+        {{{"xpbd", "1"}, {"substeps", "100"}, {"iterations", "100"}}, false},
+        {{{"vbd", "1"}, {"vbd-rate", "20000"}}, false},
+        {{{"verlet-rate", "20000"}, {"passes", "200"}}, false},
+        {{{"xpbd", "1"}, {"xpbd-rate", "20000"}}, false},
+        {{{"xpbd", "1"}, {"cells", "120x120"}}, false},
+    };
+    for (const Case& c : cases) {
+        FlagProgram program;
+        std::vector<ProgramInput> inputs;
+        std::string label;
+        for (const auto& [name, text] : c.settings) {
+            inputs.push_back(setting(program, name, text));
+            label += std::string(name) + "=" + text + " ";
+        }
+        std::string why;
+        EXPECT_EQ(program.applySettings(inputs, &why), c.fits) << label << why;
+        if (!c.fits) {
+            EXPECT_NE(why.find("more than the budget of 14000000"), std::string::npos) << why;
+            EXPECT_EQ(program.settingValue(program.findSetting("cells")), FlagProgram::cellsValue(20, 12))
+                << "a refused combination changes nothing";
+        }
+    }
+
+    // The message names the settings that make the work, with their values.
+    FlagProgram program;
+    std::string why;
+    EXPECT_FALSE(program.inputFits(setting(program, "cells", "200x200"), &why));
+    EXPECT_EQ(why, "cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 19248000 solves per "
+                   "clock step, more than the budget of 14000000");
+}
+
+TEST(FlagProgram, AnInputOverTheBudgetIsRefusedAndSettingsTogetherMayFitWhereOneAtATimeWouldNot)
+{
+    FlagProgram program;
+    addThirdFlag(program);
+    steps(program, 5);
+    ASSERT_TRUE(program.apply(5, setting(program, "substeps", "100")));
+    const std::vector<std::uint64_t> before = programBits(program);
+    // Within its range, but not with the substeps in force.
+    const ProgramInput iterations = setting(program, "iterations", "100");
+    EXPECT_FALSE(program.apply(5, iterations));
+    EXPECT_EQ(program.settingValue(program.findSetting("iterations")), 11.0);
+    EXPECT_EQ(programBits(program), before);
+    ASSERT_TRUE(program.apply(5, setting(program, "substeps", "5")));
+    EXPECT_TRUE(program.apply(5, iterations));
+
+    // A fine cloth at a high rate with one pass: over the budget at the
+    // default 55 passes, so only together.
+    FlagProgram fine;
+    const std::vector<ProgramInput> together = {setting(fine, "cells", "100x60"), setting(fine, "verlet-rate", "2000"),
+                                                setting(fine, "passes", "1")};
+    EXPECT_TRUE(fine.inputFits(together[0]));
+    ASSERT_TRUE(fine.apply(0, together[0]));
+    EXPECT_FALSE(fine.inputFits(together[1]));
+    EXPECT_TRUE(fine.applySettings(together));
+    EXPECT_EQ(fine.scene().cloths[Links].stepsPerClockStep, 20);
+    EXPECT_EQ(verletOf(fine.scene()).relaxationPasses, 1);
+}
+
+TEST(FlagProgram, EveryExperimentsRunsFitTheBudget)
+{
+    for (int k = 0; FlagExperiment::name(k); ++k) {
+        for (const bool reduced : {true, false}) {
+            const FlagExperiment experiment(FlagExperiment::name(k), reduced);
+            for (const FlagExperiment::Run& run : experiment.runs()) {
+                const long long work =
+                    clothClockStepWork(*run.method, run.values.data(), run.settings.cellColumns, run.settings.cellRows);
+                EXPECT_LE(work, FlagProgram::workBudget)
+                    << FlagExperiment::name(k) << ": " << flagExperimentRunKey(run) << " asks for " << work;
+            }
+        }
+    }
 }
 
 }  // namespace

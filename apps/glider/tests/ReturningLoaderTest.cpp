@@ -98,15 +98,29 @@ void loadDamagedFiles(bool checkMessages)
         delete next;
     }
 
-    // Refused files are not decoder errors: the caller falls back.
-    for (const std::string& refused : {colour, dir + "/missing.jpg"}) {
+    // Refused files are not decoder errors: the caller falls back. One
+    // whose header claims more than the cap a side is refused from the
+    // header, in the page's heap as anywhere.
+    const std::string claims = dir + "/claims.jpg";
+    writeFile(claims, claimSize(readFile(good), 7000, 7000));
+    for (const std::string& refused : {colour, dir + "/missing.jpg", claims}) {
         bool decodeFailed = true;
+        if (checkMessages) {
+            testing::internal::CaptureStderr();
+        }
         Terrain* t = loadTerrain(refused.c_str(), 1.0, 0.1, DecoderErrors::Return, &decodeFailed);
+        if (checkMessages) {
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (refused == claims) {
+                EXPECT_EQ(err, "Erreur : image trop grande (7000 x 7000)\n");
+            }
+        }
         EXPECT_EQ(t, nullptr);
         EXPECT_FALSE(decodeFailed) << refused;
     }
     std::remove(good.c_str());
     std::remove(colour.c_str());
+    std::remove(claims.c_str());
     std::filesystem::remove(dir);
 }
 

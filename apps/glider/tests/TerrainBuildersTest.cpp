@@ -324,13 +324,39 @@ TEST_F(TerrainFiles, ImageTooLargeToHoldFallsBackWithAMessage)
 
     // No address-space limit here: on a machine that overcommits memory the
     // allocation itself could succeed, so the loader must refuse the grid
-    // before allocating it.
+    // from the header, before allocating it.
     const ChildResult r = inChild([&huge] {
         Terrain* t = loadTerrain(huge.c_str(), 1.0, 0.1);
         return t == nullptr ? 0 : 3;
     });
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Erreur : image trop grande (65500 x 65500)\n");
+}
+
+TEST_F(TerrainFiles, ImagesOverTheSideCapAreRefusedFromTheirHeader)
+{
+    const auto grey = [](int x, int y, int) { return (x + y) % 200; };
+    Terrain* atCap = loadTerrain(writeJpeg("at-cap.jpg", maxTerrainSide, 8, 1, grey).c_str(), 1.0, 0.1);
+    ASSERT_NE(atCap, nullptr);
+    EXPECT_EQ(atCap->columns, static_cast<int>(maxTerrainSide));
+    delete atCap;
+
+    // One pixel more, and a header claiming 7000 x 7000 over 16 x 16
+    // pixels of data: refused with nothing decoded (decoding the second
+    // would warn of its missing data, and allocate 1.5 GB first).
+    struct Case {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {writeJpeg("over-cap.jpg", 8, maxTerrainSide + 1, 1, grey), "Erreur : image trop grande (8 x 1025)\n"},
+        {writeBytes("claims.jpg", claimSize(readBytes(writeJpeg("small.jpg", 16, 16, 1, grey)), 7000, 7000)),
+         "Erreur : image trop grande (7000 x 7000)\n"},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = inChild([&c] { return loadTerrain(c.file.c_str(), 1.0, 0.1) == nullptr ? 0 : 3; });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.message);
+    }
 }
 #endif
 

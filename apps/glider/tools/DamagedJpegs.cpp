@@ -31,17 +31,23 @@ bool damageJpeg(const std::vector<unsigned char>& bytes, DamagedJpegs& out)
     return true;
 }
 
-std::vector<unsigned char> claimHugeSize(const std::vector<unsigned char>& jpeg)
+std::vector<unsigned char> claimSize(const std::vector<unsigned char>& jpeg, unsigned width, unsigned height)
 {
     for (std::size_t k = 0; k + 8 < jpeg.size(); ++k) {
         if (jpeg[k] == 0xFF && jpeg[k + 1] == 0xC0) {
-            std::vector<unsigned char> huge = jpeg;
-            huge[k + 5] = 0xFF;  // height, big-endian: 65500 = 0xFFDC
-            huge[k + 6] = 0xDC;
-            huge[k + 7] = 0xFF;  // width
-            huge[k + 8] = 0xDC;
-            return huge;
+            std::vector<unsigned char> claimed = jpeg;
+            // Height, then width, big-endian.
+            claimed[k + 5] = static_cast<unsigned char>(height >> 8);
+            claimed[k + 6] = static_cast<unsigned char>(height & 0xFF);
+            claimed[k + 7] = static_cast<unsigned char>(width >> 8);
+            claimed[k + 8] = static_cast<unsigned char>(width & 0xFF);
+            return claimed;
         }
     }
     return {};
+}
+
+std::vector<unsigned char> claimHugeSize(const std::vector<unsigned char>& jpeg)
+{
+    return claimSize(jpeg, 65500, 65500);
 }

@@ -16,6 +16,8 @@ struct DamagedJpegs {
 // False when good has no image data (start of scan) 400 bytes long.
 bool damageJpeg(const std::vector<unsigned char>& good, DamagedJpegs& out);
 
-// A copy whose frame header claims the largest size libjpeg accepts,
-// 65500 x 65500 pixels; empty when jpeg has no baseline frame header.
+// A copy whose frame header claims another size (at most 65535 a side),
+// its image data unchanged; empty when jpeg has no baseline frame header.
+std::vector<unsigned char> claimSize(const std::vector<unsigned char>& jpeg, unsigned width, unsigned height);
+// The largest size libjpeg accepts, 65500 x 65500 pixels.
 std::vector<unsigned char> claimHugeSize(const std::vector<unsigned char>& jpeg);

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "JpegWriter.h"
+#include "TerrainBuilders.h"
 
 namespace {
 
@@ -145,9 +147,11 @@ int usage(const char* problem)
     if (problem) {
         std::fprintf(stderr, "make-terrain: %s\n", problem);
     }
-    std::fprintf(stderr, "usage: make-terrain OUTPUT.jpg [SIZE [SEED]]\n"
-                         "  SIZE: width and height in pixels, 2 to 4096 (default 256)\n"
-                         "  SEED: a whole number from 0 to 4294967295 (default 7)\n");
+    std::fprintf(stderr,
+                 "usage: make-terrain OUTPUT.jpg [SIZE [SEED]]\n"
+                 "  SIZE: width and height in pixels, 2 to %u, the most the glider takes (default 256)\n"
+                 "  SEED: a whole number from 0 to 4294967295 (default 7)\n",
+                 maxTerrainSide);
     return 2;
 }
 
@@ -160,8 +164,8 @@ int main(int argc, char** argv)
     }
     unsigned long size = 256;
     unsigned long seed = 7;
-    if (argc > 2 && !readNumber(argv[2], 2, 4096, size)) {
-        return usage("SIZE must be a whole number from 2 to 4096");
+    if (argc > 2 && !readNumber(argv[2], 2, maxTerrainSide, size)) {
+        return usage(("SIZE must be a whole number from 2 to " + std::to_string(maxTerrainSide)).c_str());
     }
     if (argc > 3 && !readNumber(argv[3], 0, 4294967295ul, seed)) {
         return usage("SEED must be a whole number from 0 to 4294967295");

@@ -86,16 +86,20 @@ public:
     TerrainSource terrainSource() const { return source; }
 
 private:
-    // The terrain goes to the GPU once; only a new terrain uploads again.
+    // The terrain goes to the GPU once; only a new terrain uploads again,
+    // a strip at a time, so that the heap holds one strip's vertices, not
+    // the whole terrain's (72 MB for the largest).
     void uploadTerrain()
     {
         stripCount = terrainStripCount(*terrain);
         stripLength = static_cast<int>(terrainStripVertexCount(*terrain));
-        const std::size_t total = static_cast<std::size_t>(stripCount) * static_cast<std::size_t>(stripLength);
-        std::vector<LitVertex> vertices(total);
-        fillTerrainStrips(*terrain, vertices.data());
-        terrainBuffer.create(static_cast<int>(total), false);
-        terrainBuffer.fill(vertices.data(), static_cast<int>(total));
+        terrainBuffer.create(stripCount * stripLength, false);
+        std::vector<LitVertex> strip(static_cast<std::size_t>(stripLength));
+        const float scale = terrainColourScale(*terrain);
+        for (int k = 0; k < stripCount; ++k) {
+            fillTerrainStrip(*terrain, scale, k, strip.data());
+            terrainBuffer.fill(strip.data(), stripLength, k * stripLength);
+        }
     }
 
     GliderProgram& program;

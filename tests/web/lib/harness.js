@@ -149,6 +149,48 @@ async function startServer()
     };
 }
 
+// A fresh page at a run link, once it has replayed the run and paused at
+// `step`.
+async function openRunLink(browser, link, step)
+{
+    const page = await browser.newPage();
+    await page.goto(link);
+    await waitFor(page, (n) => {
+        const demo = window.particleDemo;
+        return demo && demo.frames() > 0 && !demo.replaying() && demo.paused() && demo.stepCount() === n;
+    }, {timeout: 120000}, step);
+    return page;
+}
+
+// simbench's standard output for these arguments.
+function native(args)
+{
+    return execFileSync(simbench, args, {encoding: 'utf8', maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'pipe']});
+}
+
+// A run's text as a file simbench reads (a string, or bytes as they are).
+function savedRun(text)
+{
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-run-')), 'run.txt');
+    fs.writeFileSync(file, text);
+    return file;
+}
+
+// What simbench says when it refuses a run file (status 1), without its
+// "simbench: FILE: " prefix: the words a page must use too.
+function nativeRefusal(file)
+{
+    try {
+        native(['hash', '--run', file]);
+    } catch (error) {
+        if (error.status !== 1) {
+            throw error;
+        }
+        return error.stderr.trim().replace(`simbench: ${file}: `, '');
+    }
+    throw new Error(`simbench took ${file}`);
+}
+
 // The rows of step `steps` of a native simbench trace (header excluded).
 function nativeRows(scene, steps, extra = [])
 {
@@ -218,6 +260,6 @@ function testJpegs()
 
 module.exports = {
     root, dist, simbench, shippedTerrain, nativeBuild,
-    forEachEngine, launchBrowser, openPage, waitFor, text, pageUrl, startServer, nativeRows, renumberedRows, nativeStatus,
-    pageRows, stepsFromReset, testJpegs,
+    forEachEngine, launchBrowser, openPage, openRunLink, waitFor, text, pageUrl, startServer, native, savedRun, nativeRefusal,
+    nativeRows, renumberedRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
 };

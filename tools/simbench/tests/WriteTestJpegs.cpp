@@ -8,7 +8,9 @@
 //               empty.jpg, cut-header.jpg, bad-marker.jpg (a lossless
 //               frame), markers.jpg (stray markers in the image data) end
 //               the desktop program; cut-data.jpg and garbled.jpg load with
-//               libjpeg's warning; huge.jpg claims 65500 x 65500 pixels.
+//               libjpeg's warning; huge.jpg claims 65500 x 65500 pixels,
+//               over-cap.jpg 7000 x 7000 (over the loader's cap a side,
+//               and 1.57 GB of grid without it).
 
 #include <cstdio>
 #include <cstring>
@@ -46,7 +48,8 @@ bool writeDamagedJpegs(const std::string& dir)
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DamagedJpegs damaged;
     const std::vector<unsigned char> huge = claimHugeSize(bytes);
-    if (!damageJpeg(bytes, damaged) || huge.empty()) {
+    const std::vector<unsigned char> overCap = claimSize(bytes, 7000, 7000);
+    if (!damageJpeg(bytes, damaged) || huge.empty() || overCap.empty()) {
         std::fprintf(stderr, "write_test_jpegs: cannot damage %s\n", good.c_str());
         return false;
     }
@@ -57,7 +60,7 @@ bool writeDamagedJpegs(const std::string& dir)
            writeBytes(dir + "/cut-data.jpg", damaged.cutInData) &&
            writeBytes(dir + "/markers.jpg", damaged.strayMarkers) &&
            writeBytes(dir + "/garbled.jpg", damaged.garbledData) &&
-           writeBytes(dir + "/huge.jpg", huge);
+           writeBytes(dir + "/huge.jpg", huge) && writeBytes(dir + "/over-cap.jpg", overCap);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 //
 // The reader takes untrusted text (a URL, a file): every size is bounded,
 // names and values are checked with the program's own findKey and
-// parseSetting, and a refusal says which line and why.
+// parseSetting, the settings' combination with its settingsFit as the run
+// puts them in force, a setting that shapes the scene is taken at step 0
+// only, the terrain must be one the program has, and a refusal says which
+// line and why.
 
 struct RunTerrain {
     enum class Kind { None, Shipped, Generated, File };
@@ -46,6 +49,21 @@ constexpr std::size_t maxRunTextBytes = 4u << 20;
 constexpr std::size_t maxRunLineBytes = 256;
 constexpr std::size_t maxRunInputs = 100000;
 constexpr long long maxRunSteps = 10000000;  // about 28 hours at 100 steps a second
+
+// Whether text of this many bytes may be read as a run; false with the
+// reader's message otherwise, before any byte is read or copied.
+bool runTextFits(std::size_t bytes, std::string& error);
+
+// A run's text from a file, read to one byte past the reader's bound (all
+// it needs to refuse a longer one): 0 once read; otherwise an errno value
+// (EAGAIN: not a regular file, which could block, so never opened; EIO: a
+// read failed).
+int readRunFile(const char* fileName, std::string& text);
+
+// A run's terrain file as messages name it to a person: "a terrain file
+// of 4096 bytes, SHA-256 0123456789ab...", the digest cut to its first 12
+// hexadecimal digits.
+std::string runTerrainFileText(const RunTerrain& terrain);
 
 // The program a run's text names (its second line), or "" if there is none
 // to be read: the caller builds that program, then reads the run for it.

@@ -19,7 +19,9 @@ bool copyText(const char* from, char* to)
 
 }  // namespace
 
-Run::Run(Program& p, int checkpointSlots) : program(p), slots(checkpointSlots < 3 ? 3 : checkpointSlots)
+Run::Run(Program& p, int checkpointSlots, long long checkpointInterval)
+    : program(p), interval(checkpointInterval < 1 ? 1 : checkpointInterval),
+      slots(checkpointSlots < 3 ? 3 : checkpointSlots)
 {
     slotStep.assign(static_cast<std::size_t>(slots), 0);
     order.reserve(static_cast<std::size_t>(slots));
@@ -43,22 +45,8 @@ void Run::observe(StepObserver o, void* context)
 
 void Run::start()
 {
-    const std::size_t bytes = program.stateSize();
-    if (bytes != stateBytes || storage.empty()) {
-        stateBytes = bytes;
-        storage.assign(stateBytes * static_cast<std::size_t>(slots), 0);
-    }
-    order.clear();
-    freeSlots.clear();
-    for (int s = slots - 1; s >= 0; --s) {
-        freeSlots.push_back(s);
-    }
-    startSettings.clear();
-    for (int k = 0; program.settingName(k); ++k) {
-        RunSetting s{k, {}};
-        program.settingText(k, program.settingValue(k), s.text, sizeof s.text);
-        startSettings.push_back(s);
-    }
+    prepareCheckpoints();
+    recordStartSettings();
     log.clear();
     log.reserve(logReserve);
     nextInput = 0;
@@ -67,22 +55,42 @@ void Run::start()
     takeCheckpoint();
 }
 
+bool inputShapesScene(const Program& program, const ProgramInput& input)
+{
+    return input.kind == ProgramInput::Kind::Setting && program.settingShapesScene(input.id);
+}
+
+std::string lateShapingInput(const char* settingName, long long step)
+{
+    return std::string(settingName) + " shapes the scene and can only be set before step 0, got step " +
+           std::to_string(step);
+}
+
 bool Run::start(const std::vector<RunSetting>& settings, const std::vector<RunInput>& recorded, long long end)
 {
     program.rebuild();
+    // The settings in force at step 0, the program's own and then the
+    // run's, put in force together: their combination must fit, whatever
+    // the settings in force before.
     bool accepted = true;
+    std::vector<ProgramInput> wanted;
     std::vector<RunSetting> all = defaults;
     all.insert(all.end(), settings.begin(), settings.end());
     for (const RunSetting& s : all) {
         ProgramInput in{};
         const char* name = program.settingName(s.id);
-        if (s.id < 0 || !name || !program.parseSetting(name, s.text, in) || !program.apply(program.stepCount(), in)) {
+        if (s.id < 0 || !name || !program.parseSetting(name, s.text, in)) {
             accepted = false;
+        } else {
+            wanted.push_back(in);
         }
+    }
+    if (accepted && !program.applySettings(wanted)) {
+        accepted = false;
     }
     long long last = 0;
     for (const RunInput& r : recorded) {
-        if (r.step < last) {
+        if (r.step < last || (r.step > 0 && inputShapesScene(program, r.input))) {
             accepted = false;
         }
         last = r.step;
@@ -92,10 +100,11 @@ bool Run::start(const std::vector<RunSetting>& settings, const std::vector<RunIn
     }
     // Built anew with the settings in force, as a reset builds it.
     program.rebuild();
-    start();
     if (!accepted) {
+        start();
         return false;
     }
+    recordStartSettings();
     // The settings' texts as recorded, which give the values in force.
     for (const RunSetting& given : settings) {
         for (RunSetting& s : startSettings) {
@@ -104,12 +113,28 @@ bool Run::start(const std::vector<RunSetting>& settings, const std::vector<RunIn
             }
         }
     }
+    // Step 0's inputs, in their order, before the checkpoints are sized:
+    // one that shapes the scene has rebuilt it by then, as a starting
+    // setting does.
+    std::size_t first = 0;
+    for (; first < recorded.size() && recorded[first].step == 0; ++first) {
+        if (!program.apply(0, recorded[first].input)) {
+            accepted = false;
+        }
+    }
+    if (!accepted) {
+        program.rebuild();
+        start();
+        return false;
+    }
+    prepareCheckpoints();
     log = recorded;
     log.reserve(std::max(logReserve, log.size()));
+    nextInput = first;
+    frontier = 0;
     recordedEnd = end;
-    applyLoggedInputs();
     // Step 0's checkpoint holds step 0's inputs, as every checkpoint does.
-    program.saveState(slot(order.front()));
+    takeCheckpoint();
     return true;
 }
 
@@ -159,7 +184,7 @@ void Run::step()
     if (s > frontier) {
         frontier = s;
     }
-    if (s % checkpointInterval == 0 && s > slotStep[static_cast<std::size_t>(order.back())]) {
+    if (s % interval == 0 && s > slotStep[static_cast<std::size_t>(order.back())]) {
         takeCheckpoint();
     }
     stepped();
@@ -194,6 +219,35 @@ void Run::seek(long long n)
 void Run::stepBack()
 {
     seek(program.stepCount() - 1);
+}
+
+void Run::prepareCheckpoints()
+{
+    const std::size_t bytes = program.stateSize();
+    if (bytes != stateBytes || storage.empty()) {
+        stateBytes = bytes;
+        // As many slots as the memory bound holds, at least 3; the old
+        // storage goes before the new is allocated.
+        const std::size_t fit = checkpointMemory / (stateBytes > 0 ? stateBytes : 1);
+        usable = fit < 3 ? 3 : fit < static_cast<std::size_t>(slots) ? static_cast<int>(fit) : slots;
+        std::vector<unsigned char>().swap(storage);
+        storage.assign(stateBytes * static_cast<std::size_t>(usable), 0);
+    }
+    order.clear();
+    freeSlots.clear();
+    for (int s = usable - 1; s >= 0; --s) {
+        freeSlots.push_back(s);
+    }
+}
+
+void Run::recordStartSettings()
+{
+    startSettings.clear();
+    for (int k = 0; program.settingName(k); ++k) {
+        RunSetting s{k, {}};
+        program.settingText(k, program.settingValue(k), s.text, sizeof s.text);
+        startSettings.push_back(s);
+    }
 }
 
 void Run::takeCheckpoint()

@@ -1,7 +1,12 @@
 #include "RunFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "Files.h"
+#include "Sha256.h"
 
 namespace {
 
@@ -85,15 +90,17 @@ const char* terrainWord(RunTerrain::Kind kind)
 
 // A run of version 1 was saved before some settings existed: each that it
 // does not name takes the value such a run had, not today's default.
-void addVersionOneSettings(const Program& program, std::vector<RunSetting>& settings)
+void addVersionOneSettings(const Program& program, std::vector<RunSetting>& settings, double* values)
 {
     for (int id = 0; id < program.settingCount(); ++id) {
-        const char* text = program.settingTable()[static_cast<std::size_t>(id)].versionOneText;
+        const SettingInfo& info = program.settingTable()[static_cast<std::size_t>(id)];
         const bool named = std::any_of(settings.begin(), settings.end(), [id](const RunSetting& s) { return s.id == id; });
-        if (text && !named) {
+        ProgramInput input{};
+        if (info.versionOneText && !named && program.parseSetting(info.name, info.versionOneText, input)) {
             RunSetting s{id, {}};
-            copyText(text, s.text);
+            copyText(info.versionOneText, s.text);
             settings.push_back(s);
+            values[id] = input.value;
         }
     }
 }
@@ -120,14 +127,54 @@ std::string runProgramName(const std::string& text)
     return line.substr(8);
 }
 
+bool runTextFits(std::size_t bytes, std::string& error)
+{
+    if (bytes > maxRunTextBytes) {
+        error = "the run is too large (more than " + std::to_string(maxRunTextBytes) + " bytes)";
+        return false;
+    }
+    return true;
+}
+
+int readRunFile(const char* fileName, std::string& text)
+{
+    std::FILE* file = openFileForReading(fileName);
+    if (!file) {
+        return errno != 0 ? errno : EIO;
+    }
+    text.clear();
+    char buffer[1 << 14];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxRunTextBytes) {
+        text.append(buffer, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? EIO : 0;
+}
+
+std::string runTerrainFileText(const RunTerrain& terrain)
+{
+    return "a terrain file of " + std::to_string(terrain.size) + " bytes, SHA-256 " +
+           sha256Hex(terrain.sha256).substr(0, 12) + "...";
+}
+
 bool readRun(const std::string& text, const Program& program, const char* programName, RunRecord& record,
              std::string& error)
 {
     record = RunRecord{};
-    if (text.size() > maxRunTextBytes) {
-        error = "the run is too large (more than " + std::to_string(maxRunTextBytes) + " bytes)";
+    if (!runTextFits(text.size(), error)) {
         return false;
     }
+    // The settings in force as the run goes, from the program's defaults:
+    // their combination is checked as the run puts it in force, the
+    // settings together, then each input in its order.
+    double values[Program::maxSettings];
+    const int settingCount = program.settingCount();
+    for (int k = 0; k < settingCount; ++k) {
+        values[k] = program.settingDefault(k);
+    }
+    long long lastSettingLine = 0;
     Section section = Section::Header;
     bool versionOne = false;
     std::vector<std::string> words;
@@ -206,6 +253,13 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             } else {
                 return fail("expected 'terrain none', 'shipped', 'generated' or 'file SHA256 SIZE'");
             }
+            if (program.hasTerrain() != (record.terrain.kind != RunTerrain::Kind::None)) {
+                return fail(program.hasTerrain() ? "the " + std::string(programName) +
+                                                       " program flies over a terrain: expected 'terrain "
+                                                       "shipped', 'generated' or 'file SHA256 SIZE'"
+                                                 : "the " + std::string(programName) +
+                                                       " program has no terrain: expected 'terrain none'");
+            }
             section = Section::Settings;
             continue;
         case Section::Settings:
@@ -228,13 +282,19 @@ bool readRun(const std::string& text, const Program& program, const char* progra
                     return fail("'" + words[2] + "' is not a value " + words[1] + " takes");
                 }
                 record.settings.push_back(s);
+                values[id] = input.value;
+                lastSettingLine = lineNumber;
                 continue;
             }
             if (keyword != "at" || words.size() != 2) {
                 return fail("expected 'setting NAME VALUE' or 'at STEP'");
             }
             if (versionOne) {
-                addVersionOneSettings(program, record.settings);
+                addVersionOneSettings(program, record.settings, values);
+            }
+            if (std::string why; !program.settingsFit(values, &why)) {
+                lineNumber = lastSettingLine;
+                return fail(why);
             }
             if (!readStep(words[1], record.at)) {
                 return fail("the step '" + words[1] + "' is not a whole number from 0 to " + std::to_string(maxRunSteps));
@@ -285,6 +345,13 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             }
             if (!copyText(words[4], r.text) || !program.parseSetting(words[3].c_str(), r.text, r.input)) {
                 return fail("'" + words[4] + "' is not a value " + words[3] + " takes");
+            }
+            if (r.step > 0 && inputShapesScene(program, r.input)) {
+                return fail(lateShapingInput(words[3].c_str(), r.step));
+            }
+            values[r.input.id] = r.input.value;
+            if (std::string why; !program.settingsFit(values, &why)) {
+                return fail(why);
             }
         } else {
             return fail("expected 'input STEP key NAME' or 'input STEP set NAME VALUE'");

@@ -23,6 +23,7 @@ std::string textOf(const Program& program, int k, double value)
 
 void checkTable(Program& program)
 {
+    EXPECT_LT(program.settingCount(), Program::maxSettings) << "a table that long would be cut";
     for (int k = 0; k < program.settingCount(); ++k) {
         const SettingInfo& s = program.settingTable()[static_cast<std::size_t>(k)];
         SCOPED_TRACE(s.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Program.h"
@@ -30,19 +31,35 @@ struct RunInput {
     char text[runTextSize];  // a setting's text as given; empty for a key
 };
 
+// Whether an input is a setting that shapes the scene: applied, it
+// rebuilds the program at step 0. A recorded run takes one at step 0 only,
+// where it is read as a starting setting; a front end that applies one
+// later starts a new run that carries it among its settings.
+bool inputShapesScene(const Program& program, const ProgramInput& input);
+// Why such an input at a later step is refused (the run file reader's and
+// simbench --set's words): "cells shapes the scene and can only be set
+// before step 0, got step 150".
+std::string lateShapingInput(const char* settingName, long long step);
+
 class Run {
 public:
-    // A checkpoint is taken every this many clock steps at the run's front.
-    static constexpr long long checkpointInterval = 100;
+    // A checkpoint is taken every this many clock steps at the run's front
+    // (the pages' runs; a test or the fuzz target may take them closer).
+    static constexpr long long defaultCheckpointInterval = 100;
     // Ten minutes of the flag (120,000 steps) leave no gap between
     // checkpoints wider than 1600 steps, the last 1000 steps none wider
     // than the interval (docs/lab.md has the figures).
     static constexpr int defaultCheckpointSlots = 256;
+    // The checkpoints' memory at most: a program whose state is large
+    // gets fewer slots (at least 3), so that no setting takes a page's
+    // heap with its checkpoints.
+    static constexpr std::size_t checkpointMemory = std::size_t(64) << 20;
     // Inputs held before the log allocates again.
     static constexpr std::size_t logReserve = 4096;
 
     // At least 3 slots: step 0 and the newest are always kept.
-    explicit Run(Program& program, int checkpointSlots = defaultCheckpointSlots);
+    explicit Run(Program& program, int checkpointSlots = defaultCheckpointSlots,
+                 long long checkpointInterval = defaultCheckpointInterval);
 
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -56,11 +73,14 @@ public:
     // force recorded, the log empty, a checkpoint of step 0. Allocates the
     // checkpoints when the program's state size changed.
     void start();
-    // A recorded run: the program rebuilt with `settings` in force, then
-    // the log to replay up to `end` (at least its last input's step). The
+    // A recorded run: the program rebuilt with `settings` in force together,
+    // then step 0's inputs applied in their order (one that shapes the
+    // scene rebuilds it there, before the checkpoints are sized), then the
+    // log to replay up to `end` (at least its last input's step). The
     // program is left at step 0: seek() or step() replays. False, with a
-    // new plain run started, if the program refuses a setting or an input
-    // is out of order.
+    // new plain run started, if the program refuses a setting or a step 0
+    // input, an input is out of order, or one after step 0 shapes the
+    // scene.
     bool start(const std::vector<RunSetting>& settings, const std::vector<RunInput>& log, long long end);
 
     // Applies an input at the current step and logs it. Behind the run's
@@ -91,11 +111,14 @@ public:
 
     int checkpointCount() const { return static_cast<int>(order.size()); }
     long long checkpointStep(int k) const { return slotStep[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]; }
-    // The checkpoints' memory, allocated at start.
+    // The checkpoints' memory, allocated at start, and their slots.
     std::size_t checkpointBytes() const { return storage.size(); }
+    int checkpointSlots() const { return usable; }
 
 private:
     unsigned char* slot(int s) { return storage.data() + static_cast<std::size_t>(s) * stateBytes; }
+    void prepareCheckpoints();
+    void recordStartSettings();
     void takeCheckpoint();
     void thinOut();
     void dropCheckpointsAfter(long long s);
@@ -103,7 +126,9 @@ private:
     void stepped();
 
     Program& program;
-    int slots;
+    long long interval;
+    int slots;       // asked for
+    int usable = 0;  // what the memory bound leaves of them for this state
     StepObserver observer = nullptr;
     void* observerContext = nullptr;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "OrbitCamera.h"
+#include "ProgramView.h"
 #include "SavedState.h"
 
 class ParticleSystem;
@@ -84,6 +84,7 @@ public:
     // Stepping every traced part, as the program's idle callback does.
     static constexpr int allParts = -1;
     static constexpr int maxMetrics = 16;
+    static constexpr int maxSettings = 32;
 
     virtual ~Program() = default;
 
@@ -125,12 +126,23 @@ public:
     // The setting's name; null past the last.
     const char* settingName(int setting) const;
     int findSetting(const char* name) const;
-    // A setting's value from its text, checked against the table and the
-    // program's other settings in force; false, with input untouched, for
-    // an unknown name or a refused value.
+    // A setting's value from its text, checked against the setting's range
+    // alone (not against the settings in force); false, with input
+    // untouched, for an unknown name or a refused value.
     bool parseSetting(const char* name, const char* text, ProgramInput& input) const;
     // The value of a setting in force: its default until an input changes it.
     double settingValue(int setting) const;
+    // Its value in a program as constructed (the table's default), which a
+    // run that leaves the setting out has.
+    double settingDefault(int setting) const;
+    // Whether the program can run with these settings in force together
+    // (settingCount() values, by setting): a program bounds here what the
+    // settings' product asks of one clock step. When not, and why is given,
+    // *why says so, naming the settings and the bound. By default any
+    // combination fits.
+    virtual bool settingsFit(const double* values, std::string* why = nullptr) const;
+    // Whether the settings in force, with this input applied, would fit.
+    bool inputFits(const ProgramInput& input, std::string* why = nullptr) const;
     // A value of a setting as text that parseSetting reads back to the same
     // double (a saved run carries it): "CxR" for cells, a Choice's name,
     // otherwise the shortest decimal text that does. Cut to size, which
@@ -139,16 +151,25 @@ public:
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.
     bool settingShapesScene(int setting) const;
-    // Whether the value is taken: in the table's range, and, with the
-    // settings in force otherwise, within what the program can run.
+    // Whether the value is in the setting's range (the table's).
     bool acceptsSetting(int setting, double value) const;
-    // Why the value is refused, for a person ("" when it is taken).
+    // Why the value would be refused now, for a person: out of its range, or
+    // with the settings in force over what the program can run ("" when it
+    // would be taken).
     std::string settingRefusal(int setting, double value) const;
 
     // Applies an input before clock step `step`, which must be the step
-    // count: false, and nothing changed, otherwise or for an unknown id. A
-    // setting stays in force for every later rebuild.
+    // count: false, and nothing changed, otherwise, for an unknown id, or
+    // for a setting out of its range or one whose combination with the
+    // settings in force does not fit. A setting stays in force for every
+    // later rebuild.
     bool apply(long long step, const ProgramInput& input);
+    // Puts settings in force together, as a recorded run's start does:
+    // each must be in its range and the combination, with the settings in
+    // force that they leave alone, must fit (settingsFit); then they are
+    // applied in their order, a setting that shapes the scene rebuilding
+    // it. False, and nothing changed, otherwise.
+    bool applySettings(const std::vector<ProgramInput>& settings, std::string* why = nullptr);
 
     // What a part's measurement gives, and the values after the steps taken
     // (metricCount(part) of them, at most maxMetrics; NaN where a quantity has no value, as a
@@ -160,6 +181,9 @@ public:
     // The status line after the steps taken, into buffer; its length, or 0
     // for a program that shows none.
     virtual std::size_t statusLine(char* buffer, std::size_t size) const;
+
+    // Whether the program flies over a terrain (which a run names).
+    virtual bool hasTerrain() const;
 
     virtual const ProgramView& view() const = 0;
     virtual ClockSettings clockSettings() const = 0;
@@ -180,10 +204,6 @@ protected:
     // The program's table, its values set to the defaults: once, from the
     // program's constructor.
     void useSettings(std::vector<SettingInfo> settings);
-    // Whether the settings in force, with `setting` at `value`, are within
-    // what the program can run: "" if so, otherwise why not. The table's
-    // ranges are checked before.
-    virtual std::string refusesCombination(int setting, double value) const;
     // A setting's effect on the running scene, its value already in force.
     virtual void applySetting(int setting, double value);
     virtual void applyKey(int key);

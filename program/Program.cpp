@@ -38,6 +38,12 @@ int Program::findKey(const char* name) const
 
 void Program::useSettings(std::vector<SettingInfo> settings)
 {
+    // The combination checks hold the values on the stack (no allocation
+    // while a run applies its inputs): a longer table is cut there, which
+    // the table tests would show.
+    if (settings.size() > static_cast<std::size_t>(maxSettings)) {
+        settings.resize(static_cast<std::size_t>(maxSettings));
+    }
     table = std::move(settings);
     values.clear();
     for (const SettingInfo& info : table) {
@@ -208,7 +214,10 @@ bool Program::parseSetting(const char* name, const char* text, ProgramInput& inp
     return true;
 }
 
-bool Program::acceptsSetting(int setting, double value) const { return settingRefusal(setting, value).empty(); }
+bool Program::acceptsSetting(int setting, double value) const
+{
+    return setting >= 0 && setting < settingCount() && outOfRange(table[static_cast<std::size_t>(setting)], value).empty();
+}
 
 std::string Program::settingRefusal(int setting, double value) const
 {
@@ -216,10 +225,34 @@ std::string Program::settingRefusal(int setting, double value) const
         return "no such setting";
     }
     std::string why = outOfRange(table[static_cast<std::size_t>(setting)], value);
-    return why.empty() ? refusesCombination(setting, value) : why;
+    if (why.empty()) {
+        inputFits(ProgramInput{ProgramInput::Kind::Setting, setting, value}, &why);
+    }
+    return why;
 }
 
-std::string Program::refusesCombination(int, double) const { return ""; }
+double Program::settingDefault(int setting) const
+{
+    return setting >= 0 && setting < settingCount() ? table[static_cast<std::size_t>(setting)].defaultValue : 0.0;
+}
+
+bool Program::settingsFit(const double*, std::string*) const { return true; }
+
+bool Program::inputFits(const ProgramInput& input, std::string* why) const
+{
+    if (input.kind != ProgramInput::Kind::Setting) {
+        return true;
+    }
+    double in[maxSettings];
+    const int count = settingCount();
+    for (int k = 0; k < count; ++k) {
+        in[k] = values[static_cast<std::size_t>(k)];
+    }
+    if (input.id >= 0 && input.id < count) {
+        in[input.id] = input.value;
+    }
+    return settingsFit(in, why);
+}
 
 void Program::settingText(int setting, double value, char* text, std::size_t size) const
 {
@@ -242,6 +275,8 @@ void Program::settingText(int setting, double value, char* text, std::size_t siz
     }
 }
 
+bool Program::hasTerrain() const { return false; }
+
 bool Program::apply(long long step, const ProgramInput& input)
 {
     if (step != steps) {
@@ -255,7 +290,7 @@ bool Program::apply(long long step, const ProgramInput& input)
         applyKey(input.id);
         return true;
     case ProgramInput::Kind::Setting:
-        if (!acceptsSetting(input.id, input.value)) {
+        if (!acceptsSetting(input.id, input.value) || !inputFits(input)) {
             return false;
         }
         values[static_cast<std::size_t>(input.id)] = input.value;
@@ -263,6 +298,29 @@ bool Program::apply(long long step, const ProgramInput& input)
         return true;
     }
     return false;
+}
+
+bool Program::applySettings(const std::vector<ProgramInput>& settings, std::string* why)
+{
+    double in[maxSettings];
+    const int count = settingCount();
+    for (int k = 0; k < count; ++k) {
+        in[k] = values[static_cast<std::size_t>(k)];
+    }
+    for (const ProgramInput& s : settings) {
+        if (s.kind != ProgramInput::Kind::Setting || s.id < 0 || s.id >= count || !acceptsSetting(s.id, s.value)) {
+            return false;
+        }
+        in[s.id] = s.value;
+    }
+    if (!settingsFit(in, why)) {
+        return false;
+    }
+    for (const ProgramInput& s : settings) {
+        values[static_cast<std::size_t>(s.id)] = s.value;
+        applySetting(s.id, s.value);
+    }
+    return true;
 }
 
 int Program::metricCount(int) const { return 0; }

@@ -1,5 +1,6 @@
 // A run of each program, rewound and replayed: every seek gives the bits of
 // a straight run with the same inputs, whatever checkpoints thinning left.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -274,7 +275,7 @@ TEST(Runs, CheckpointsThinOutWithAgeAndStayWithinTheirSlots)
     EXPECT_GT(oldest, 4 * newest);
     for (int k = 1; k < 12; ++k) {
         EXPECT_GT(run.checkpointStep(k), run.checkpointStep(k - 1));
-        EXPECT_EQ(run.checkpointStep(k) % ::Run::checkpointInterval, 0);
+        EXPECT_EQ(run.checkpointStep(k) % ::Run::defaultCheckpointInterval, 0);
     }
 }
 
@@ -295,6 +296,73 @@ TEST(Runs, SteppingAndSeekingAllocateNothing)
     run.stepBack();
     run.seek(1200);
     EXPECT_EQ(countedAllocations() - before, 0);
+}
+
+// A setting that shapes the scene, given as an input at step 0, is a
+// starting setting: the checkpoints are sized for the scene it builds
+// (a 1 x 1 cloth's slots would be overrun by a 24 x 16 cloth's state).
+TEST(Runs, AStepZeroInputThatShapesTheSceneStartsTheRunWithIt)
+{
+    FlagProgram program;
+    ::Run run(program, 5);
+    const std::vector<Scripted> script = {{0, "wind", "0.5"}, {0, "cells", "24x16"}, {0, "passes", "30"},
+                                          {120, "wind", "2"}, {260, "stiffness", "900"}};
+    std::vector<RunInput> log;
+    for (const Scripted& s : script) {
+        RunInput r{s.step, resolve(program, s), {}};
+        std::snprintf(r.text, sizeof r.text, "%s", s.text);
+        log.push_back(r);
+    }
+    const int cells = program.findSetting("cells");
+    ASSERT_TRUE(run.start({RunSetting{cells, "1x1"}}, log, 300));
+    EXPECT_EQ(program.settings().cellColumns, 24);
+    EXPECT_EQ(run.checkpointBytes(), 5 * program.stateSize());
+    EXPECT_EQ(run.settings()[static_cast<std::size_t>(cells)].text, std::string("1x1"))
+        << "the run's own settings, as given";
+
+    const std::vector<long long> targets = {300, 150, 0, 233, 120, 119, 260, 7, 300};
+    FlagProgram straight;
+    const auto reference = straightRun(straight, script, targets);
+    for (long long t : targets) {
+        run.seek(t);
+        ASSERT_EQ(run.currentStep(), t);
+        EXPECT_EQ(programBits(program), reference.at(t)) << "after seeking to " << t;
+    }
+}
+
+// After step 0 such an input would rebuild the scene under the run: a
+// recorded run with one is refused, and a plain run starts instead.
+TEST(Runs, ALaterInputThatShapesTheSceneIsRefused)
+{
+    FlagProgram program;
+    ::Run run(program);
+    for (const auto& [name, text] : {std::make_pair("cells", "40x40"), std::make_pair("xpbd", "1"),
+                                     std::make_pair("spring-rate", "2000")}) {
+        RunInput later{50, resolve(program, {50, name, text}), {}};
+        EXPECT_FALSE(run.start({RunSetting{program.findSetting("cells"), "1x1"}}, {later}, 150)) << name;
+        EXPECT_TRUE(run.inputs().empty());
+        EXPECT_EQ(run.end(), 0);
+        run.seek(150);
+        EXPECT_EQ(run.checkpointBytes(), 256 * program.stateSize());
+    }
+}
+
+// A scene with a large state gets fewer checkpoint slots, within the
+// memory bound, and still seeks to the bits of a straight run.
+TEST(Runs, CheckpointsOfALargeStateStayWithinTheirMemory)
+{
+    FlagProgram program;
+    ASSERT_TRUE(program.apply(0, resolve(program, {0, "cells", "150x150"})));
+    ::Run run(program);
+    const std::size_t state = program.stateSize();
+    EXPECT_GT(state * ::Run::defaultCheckpointSlots, ::Run::checkpointMemory);
+    EXPECT_EQ(run.checkpointSlots(), static_cast<int>(::Run::checkpointMemory / state));
+    EXPECT_LE(run.checkpointBytes(), ::Run::checkpointMemory);
+    EXPECT_EQ(run.checkpointBytes(), state * static_cast<std::size_t>(run.checkpointSlots()));
+
+    // Back to the program's cloth: all the slots again.
+    ASSERT_TRUE(run.input(resolve(program, {0, "cells", "20x12"}), "20x12"));
+    EXPECT_EQ(run.checkpointSlots(), ::Run::defaultCheckpointSlots);
 }
 
 }  // namespace

@@ -195,6 +195,11 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
         {"run 1\nprogram  flag\n", "line 2: 'program  flag' is not words separated by single spaces"},
         {"run 1\nprogram flag\nterrain file abc 12\n", "line 3: the terrain's SHA-256 is not 64"},
         {"run 1\nprogram flag\nterrain meadow\n", "line 3: expected 'terrain none'"},
+        {"run 1\nprogram flag\nterrain generated\n" + tail, "line 3: the flag program has no terrain: expected 'terrain none'"},
+        // What the page's file reader and a link give as they are: a
+        // byte-order mark, a NUL.
+        {"\xef\xbb\xbfrun 1\n", "line 1: the line holds a character that is not printable ASCII"},
+        {std::string("run 1\nprogram flag\0\n", 20), "line 2: the line holds a character that is not printable ASCII"},
         {head + "setting gravity 3\n" + tail, "line 4: the flag program has no setting 'gravity'"},
         {head + "setting wind 9\n" + tail, "line 4: '9' is not a value wind takes"},
         {head + "setting wind nan\n" + tail, "line 4: 'nan' is not a value wind takes"},
@@ -213,6 +218,18 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
         {head + tail + "input 5 set wind \xc3\xa9\n", "line 6: the line holds a character that is not printable ASCII"},
         {head + tail + std::string(300, 'x') + "\n", "line 6: the line is too long"},
         {head + tail + "end 30\n", "line 6: expected 'input STEP key NAME'"},
+        // A setting that shapes the scene: a starting setting at step 0, refused later.
+        {head + tail + "input 0 set cells 10x6\ninput 5 set cells 40x40\n",
+         "line 7: cells shapes the scene and can only be set before step 0, got step 5"},
+        {head + tail + "input 1 set xpbd 1\n", "line 6: xpbd shapes the scene and can only be set before step 0, got step 1"},
+        // The work budget, for the settings together, then for each input in its order.
+        {head + "setting cells 200x200\nsetting wind 2\n" + tail,
+         "line 5: cells 200x200, verlet-rate 100, passes 55, spring-rate 1000 ask for 19248000 solves per clock "
+         "step, more than the budget of 14000000"},
+        {head + "setting xpbd 1\nsetting substeps 50\n" + tail + "input 3 set iterations 30\ninput 4 set iterations 100\n",
+         "line 9: cells 20x12, verlet-rate 100, passes 55, spring-rate 1000, xpbd 1, xpbd-rate 100, substeps 50, "
+         "iterations 100, order list ask for"},
+        {head + tail + "input 0 set cells 200x200\n", "line 6: cells 200x200, verlet-rate 100"},
         {std::string(maxRunTextBytes + 1, '\n'), "the run is too large"},
     };
     for (const Case& c : cases) {
@@ -221,6 +238,20 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
         EXPECT_FALSE(readRun(c.text, flag, "flag", record, error)) << c.text;
         EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << "got: " << error;
     }
+
+    // A glider run flies over a terrain.
+    std::unique_ptr<Terrain> terrain(makeProgramFallbackTerrain());
+    GliderProgram glider(terrain.get());
+    RunRecord flight;
+    std::string why;
+    EXPECT_FALSE(readRun("run 1\nprogram glider\nterrain none\nat 0\nend 0\n", glider, "glider", flight, why));
+    EXPECT_EQ(why, "line 3: the glider program flies over a terrain: expected 'terrain shipped', 'generated' or "
+                   "'file SHA256 SIZE'");
+
+    // The size is checked before any byte is looked at, with the reader's words.
+    EXPECT_TRUE(runTextFits(maxRunTextBytes, why));
+    EXPECT_FALSE(runTextFits(maxRunTextBytes + 1, why));
+    EXPECT_EQ(why, "the run is too large (more than 4194304 bytes)");
 
     // An input beyond the bound on their number.
     std::string many = head + "at 0\nend 0\n";
@@ -232,6 +263,49 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
     EXPECT_FALSE(readRun(many, flag, "flag", record, error));
     EXPECT_EQ(error, "line " + std::to_string(maxRunInputs + 6) + ": more than " + std::to_string(maxRunInputs) +
                          " inputs");
+}
+
+// A recorded step 0 input that shapes the scene reads, replays and writes
+// back as it was; the replay has the bits of the setting given first.
+TEST(RunFile, AStepZeroInputThatShapesTheSceneRoundTrips)
+{
+    const std::string text = "run 2\nprogram flag\nterrain none\nsetting cells 1x1\nsetting wind 1.5\nat 120\nend 150\n"
+                             "input 0 set cells 16x10\ninput 60 set passes 20\n";
+    FlagProgram flag;
+    RunRecord record;
+    std::string error;
+    ASSERT_TRUE(readRun(text, flag, "flag", record, error)) << error;
+    EXPECT_EQ(writeRun(flag, record), text);
+    ::Run run(flag);
+    ASSERT_TRUE(run.start(record.settings, record.inputs, record.end));
+    run.seek(record.at);
+    record.at = run.currentStep();
+    record.settings = run.settings();
+    record.inputs = run.inputs();
+
+    FlagProgram straight;
+    ProgramInput in{};
+    ASSERT_TRUE(straight.parseSetting("cells", "16x10", in) && straight.apply(0, in));
+    ASSERT_TRUE(straight.parseSetting("wind", "1.5", in) && straight.apply(0, in));
+    for (int k = 0; k < 120; ++k) {
+        if (k == 60) {
+            ASSERT_TRUE(straight.parseSetting("passes", "20", in) && straight.apply(60, in));
+        }
+        straight.clockStep();
+    }
+    EXPECT_EQ(programBits(flag), programBits(straight));
+    const std::string again = writeRun(flag, "flag", RunTerrain{}, run, 120);
+    EXPECT_NE(again.find("\nsetting cells 1x1\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("\ninput 0 set cells 16x10\ninput 60 set passes 20\n"), std::string::npos) << again;
+}
+
+TEST(RunFile, ATerrainFileIsNamedForAPersonByItsSizeAndADigestCutShort)
+{
+    RunTerrain terrain{RunTerrain::Kind::File, {}, 4096};
+    for (int k = 0; k < 32; ++k) {
+        terrain.sha256[k] = static_cast<unsigned char>(0x01 + 0x22 * k);
+    }
+    EXPECT_EQ(runTerrainFileText(terrain), "a terrain file of 4096 bytes, SHA-256 0123456789ab...");
 }
 
 }  // namespace
