@@ -8,13 +8,16 @@
 #
 #   tools/measure/cloth-methods.sh [PROCESSES [SIMBENCH]] > FILE.csv
 #
-# Defaults: 7 processes, build/tools/simbench/simbench.
+# Defaults: 7 processes, build/tools/simbench/simbench. EMULATOR runs a cross
+# build's simbench: EMULATOR=node with build-wasm/tools/simbench/simbench.js
+# times the WebAssembly the pages run.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 processes=${1:-7}
 simbench=${2:-$root/build/tools/simbench/simbench}
-if [ ! -x "$simbench" ]; then
+emulator=${EMULATOR:-}
+if [ ! -f "$simbench" ]; then
     echo "cloth-methods: no simbench at $simbench (build it first, e.g. make build)" >&2
     exit 1
 fi
@@ -23,7 +26,7 @@ ratios=$(mktemp)
 trap 'rm -f "$ratios"' EXIT
 process=1
 while [ "$process" -le "$processes" ]; do
-    "$simbench" --csv | awk -F, -v p="$process" -v ratios="$ratios" '
+    $emulator "$simbench" --csv | awk -F, -v p="$process" -v ratios="$ratios" '
         NR == 1 { if (p == 1) print "process," $0; next }
         { print p "," $0; us[$1] = $3; width = $12 }
         END {
