@@ -132,6 +132,18 @@ bool parseCells(const char* text, double& value)
     return true;
 }
 
+// One of a Choice's names: its place among them.
+bool parseChoice(const SettingInfo& info, const char* text, double& value)
+{
+    for (std::size_t k = 0; k < info.stops.size(); ++k) {
+        if (std::strcmp(info.stops[k], text) == 0) {
+            value = static_cast<double>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool inRange(const SettingInfo& info, double value)
 {
     if (!(value >= info.minimum && value <= info.maximum)) {
@@ -168,6 +180,16 @@ std::string outOfRange(const SettingInfo& info, double value)
     if (info.kind == SettingInfo::Kind::Switch) {
         return value == 0.0 || value == 1.0 ? "" : std::string(info.name) + " is 0 or 1";
     }
+    if (info.kind == SettingInfo::Kind::Choice) {
+        if (value >= 0.0 && value < static_cast<double>(info.stops.size()) && std::floor(value) == value) {
+            return "";
+        }
+        std::string why = std::string(info.name) + " is ";
+        for (std::size_t k = 0; k < info.stops.size(); ++k) {
+            why += (k == 0 ? "" : k + 1 == info.stops.size() ? " or " : ", ") + std::string(info.stops[k]);
+        }
+        return why;
+    }
     if (info.kind == SettingInfo::Kind::Cells) {
         const double columns = std::floor(value / 1000.0);
         const double rows = value - columns * 1000.0;
@@ -203,7 +225,9 @@ bool Program::parseSetting(const char* name, const char* text, ProgramInput& inp
     }
     const SettingInfo& info = table[static_cast<std::size_t>(setting)];
     double value = 0.0;
-    const bool parsed = info.kind == SettingInfo::Kind::Cells ? parseCells(text, value) : parseDecimal(text, value);
+    const bool parsed = info.kind == SettingInfo::Kind::Cells    ? parseCells(text, value)
+                        : info.kind == SettingInfo::Kind::Choice ? parseChoice(info, text, value)
+                                                                 : parseDecimal(text, value);
     if (!parsed || !acceptsSetting(setting, value)) {
         return false;
     }
@@ -253,9 +277,15 @@ bool Program::inputFits(const ProgramInput& input, std::string* why) const
 
 void Program::settingText(int setting, double value, char* text, std::size_t size) const
 {
-    if (setting >= 0 && setting < settingCount() && table[static_cast<std::size_t>(setting)].kind == SettingInfo::Kind::Cells) {
+    const SettingInfo* info = setting >= 0 && setting < settingCount() ? &table[static_cast<std::size_t>(setting)] : nullptr;
+    if (info && info->kind == SettingInfo::Kind::Cells) {
         const long long whole = static_cast<long long>(value);
         std::snprintf(text, size, "%lldx%lld", whole / 1000, whole % 1000);
+        return;
+    }
+    if (info && info->kind == SettingInfo::Kind::Choice && value >= 0.0 &&
+        value < static_cast<double>(info->stops.size())) {
+        std::snprintf(text, size, "%s", info->stops[static_cast<std::size_t>(value)]);
         return;
     }
     for (int digits = 15; digits <= 17; ++digits) {

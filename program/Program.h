@@ -40,6 +40,7 @@ struct SettingInfo {
         Number,  // decimal text
         Switch,  // 0 (off) or 1 (on)
         Cells,   // "CxR": two whole counts, each within the range; the value is C * 1000 + R
+        Choice,  // one of the named values in stops; the value is its place there, from 0
     };
     const char* name;   // the page control's element id, simbench's --set name, a run's setting name
     const char* label;  // the control's label
@@ -52,7 +53,8 @@ struct SettingInfo {
     // A logarithmic slider's literal values as decimal text, ascending: its
     // stops only, sent as they are written. Any value in range is taken; the
     // slider shows the nearest stop. Empty: a linear slider over the range,
-    // in steps of sliderStep.
+    // in steps of sliderStep. A Choice's names, for the values 0, 1, ...
+    // (its range is 0 to the last).
     std::vector<const char*> stops;
     double sliderStep;
     double defaultValue;
@@ -62,6 +64,10 @@ struct SettingInfo {
     // program; an optional part's settings are live only while it is there.
     const char* part;
     const char* help;  // one line
+    // What a run of format version 1 means by this setting when it does not
+    // name it: a setting added later, whose default differs from what such
+    // a run had. Null: the default.
+    const char* versionOneText = nullptr;
 };
 
 // Something that changes a running program before a clock step: a key press
@@ -141,8 +147,9 @@ public:
     // Whether the settings in force, with this input applied, would fit.
     bool inputFits(const ProgramInput& input, std::string* why = nullptr) const;
     // A value of a setting as text that parseSetting reads back to the same
-    // double (a saved run carries it): "CxR" for cells, otherwise the
-    // shortest decimal text that does. Cut to size, which must be at least 32.
+    // double (a saved run carries it): "CxR" for cells, a Choice's name,
+    // otherwise the shortest decimal text that does. Cut to size, which
+    // must be at least 32.
     void settingText(int setting, double value, char* text, std::size_t size) const;
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.

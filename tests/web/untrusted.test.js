@@ -170,7 +170,7 @@ h.forEachEngine('runs from anyone', (engine) => {
         await page.click('#xpbd');
         const result = await page.evaluate(() => {
             const demo = window.particleDemo;
-            const substeps = demo.set('substeps', '50');
+            const substeps = demo.set('substeps', '100');
             const iterations = demo.set('iterations', '100');
             return {substeps, iterations, slider: document.getElementById('iterations').value,
                     value: document.getElementById('iterations-value').textContent,
@@ -178,7 +178,7 @@ h.forEachEngine('runs from anyone', (engine) => {
         });
         let reason;
         try {
-            h.native(['hash', 'flag', '1', '--set', 'xpbd=1', '--set', 'substeps=50', '--set', 'iterations=100']);
+            h.native(['hash', 'flag', '1', '--set', 'xpbd=1', '--set', 'substeps=100', '--set', 'iterations=100']);
         } catch (error) {
             reason = error.stderr.split('\n')[0].replace('simbench: --set: ', '');
         }

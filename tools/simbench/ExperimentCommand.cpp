@@ -1,12 +1,11 @@
 #include <climits>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 #include "Commands.h"
 #include "FlagExperiments.h"
 #include "StandardStreams.h"
-#include "Ticks.h"
 
 namespace {
 
@@ -23,19 +22,16 @@ int runExperiment(const std::string& name, bool reduced, bool timing)
     }
     setBinaryStandardOutput();
     FlagExperiment experiment(name, reduced);
-    if (timing) {
-        std::fputs("method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step\n", stderr);
-    }
-    for (const FlagExperiment::Run& run : experiment.runs()) {
-        const std::uint64_t start = nanosecondCount();
-        // One run per call: a slice ends with its run.
-        experiment.advance(LLONG_MAX / 2);
-        const std::uint64_t end = nanosecondCount();
+    // A slice ends with a run: each run's cost as it finishes.
+    std::size_t said = 0;
+    while (experiment.advance(LLONG_MAX / 2)) {
         if (timing) {
-            const double clockSteps = experiment.results().back().clockSteps;
-            std::fprintf(stderr, "%s,%.3f\n", flagExperimentRunKey(run).c_str(),
-                         static_cast<double>(end - start) * 1e-3 / clockSteps);
+            std::fputs(experiment.timingCsv().c_str() + said, stderr);
+            said = experiment.timingCsv().size();
         }
+    }
+    if (timing) {
+        std::fputs(experiment.timingCsv().c_str() + said, stderr);
     }
     std::fputs(experiment.csv().c_str(), stdout);
     return finishOutput();

@@ -42,6 +42,13 @@ std::string settingValuesText(const SettingInfo& info)
         return "0 or 1";
     case SettingInfo::Kind::Cells:
         return "CxR, each a whole number from " + number(info.minimum) + " to " + number(info.maximum);
+    case SettingInfo::Kind::Choice: {
+        std::string names;
+        for (std::size_t k = 0; k < info.stops.size(); ++k) {
+            names += (k == 0 ? "" : k + 1 == info.stops.size() ? " or " : ", ") + std::string(info.stops[k]);
+        }
+        return names;
+    }
     case SettingInfo::Kind::Number:
         break;
     }

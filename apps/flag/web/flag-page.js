@@ -92,7 +92,8 @@ function plotExperiment(box, name, csv) {
   }[name];
   var series = {};
   rows.forEach(function (r) {
-    var key = r[0] + (r[0] === 'xpbd' && name !== 'stiffness-limit' && name !== 'resolution' ? ' alpha=' + r[1] : '');
+    var key = r[0] + (r[0] === 'xpbd' && name !== 'stiffness-limit' && name !== 'resolution' ? ' alpha=' + r[1] : '') +
+      (r[15] === 'list' ? ' list' : '');
     var x = how.x(r);
     var y = how.y(r);
     if (!(x > 0) || !(y > 0)) { return; }
