@@ -17,7 +17,7 @@ const char* const experimentNames[] = {"iterations", "step-rate",  "small-steps"
 constexpr int experimentCount = 6;
 
 // A compliance whose stretch, the cloth in the program's wind, is a few
-// percent: the program's own, 1/500 m/N (a mean stretch of about 4 % once
+// percent: the program's own, 1/500 m/N (a mean stretch of about 2 % once
 // the iterations converge; the pole corner's edges stretch far more).
 constexpr double fewPercentCompliance = 0.002;
 
