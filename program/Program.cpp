@@ -156,24 +156,6 @@ bool inRange(const SettingInfo& info, double value)
     return true;
 }
 
-std::string numberText(double value)
-{
-    char text[32];
-    // Whole numbers in full ("200", not "2e+02"); others in the fewest
-    // digits that read back to the same double.
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    return text;
-}
-
 // Why a value is outside the setting's table entry ("" if it is not).
 std::string outOfRange(const SettingInfo& info, double value)
 {
@@ -216,6 +198,22 @@ std::string outOfRange(const SettingInfo& info, double value)
 }
 
 }  // namespace
+
+std::string numberText(double value)
+{
+    char text[32];
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
 
 bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
 {

@@ -243,3 +243,8 @@ private:
 // traced part (or of one). `systems` is the caller's scratch, kept between
 // calls so that asking again allocates nothing.
 std::uint64_t runHash(const Program& program, int part, std::vector<const ParticleSystem*>& systems);
+
+// A number as a person reads it in messages and tables: a whole number in
+// full ("200", not "2e+02"), another in the fewest digits that read back to
+// the same double.
+std::string numberText(double value);

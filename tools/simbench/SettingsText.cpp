@@ -1,29 +1,8 @@
 #include "SettingsText.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
-
-std::string number(double value)
-{
-    char text[32];
-    // Whole numbers in full ("200", not "2e+02"); others in the fewest
-    // digits that read back to the same double.
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        std::snprintf(text, sizeof text, "%.0f", value);
-        return text;
-    }
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    return text;
-}
 
 std::string defaultText(const Program& program, int k)
 {
@@ -41,7 +20,7 @@ std::string settingValuesText(const SettingInfo& info)
     case SettingInfo::Kind::Switch:
         return "0 or 1";
     case SettingInfo::Kind::Cells:
-        return "CxR, each a whole number from " + number(info.minimum) + " to " + number(info.maximum);
+        return "CxR, each a whole number from " + numberText(info.minimum) + " to " + numberText(info.maximum);
     case SettingInfo::Kind::Choice: {
         std::string names;
         for (std::size_t k = 0; k < info.stops.size(); ++k) {
@@ -56,9 +35,9 @@ std::string settingValuesText(const SettingInfo& info)
     if (info.multipleOf == 1.0) {
         text = "a whole number from ";
     } else if (info.multipleOf > 0.0) {
-        text = "a whole multiple of " + number(info.multipleOf) + " from ";
+        text = "a whole multiple of " + numberText(info.multipleOf) + " from ";
     }
-    text += number(info.minimum) + " to " + number(info.maximum) + unit;
+    text += numberText(info.minimum) + " to " + numberText(info.maximum) + unit;
     if (!info.stops.empty()) {
         text += " (the slider's stops: ";
         for (std::size_t k = 0; k < info.stops.size(); ++k) {
