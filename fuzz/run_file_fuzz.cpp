@@ -59,7 +59,8 @@ Snapshot snapshot(const Program& program)
 {
     Snapshot s{std::vector<unsigned char>(program.stateSize()), 0};
     program.saveState(s.state.data());
-    s.hash = traceStepHash(program.tracedSystems(), program.stepCount());
+    std::vector<const ParticleSystem*> systems;
+    s.hash = runHash(program, Program::allParts, systems);
     return s;
 }
 

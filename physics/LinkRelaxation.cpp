@@ -1,10 +1,7 @@
 #include "LinkRelaxation.h"
 
-#include <cstdint>
-
 #include "Particle.h"
 #include "VectorLanes.h"
-#include "Processor.h"
 
 namespace relaxation {
 namespace {
@@ -38,38 +35,6 @@ inline void relaxLink(const Work& w, std::size_t k)
     fb[0] += cb.x;
     fb[1] += cb.y;
     fb[2] += cb.z;
-}
-
-// Whether all W links from flags on have ends of equal masses.
-template <int W>
-LANES_INLINE bool allEqualMasses(const unsigned char* flags)
-{
-    if constexpr (W == 2) {
-        std::uint16_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x0101u;
-    } else if constexpr (W == 4) {
-        std::uint32_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x01010101u;
-    } else {
-        std::uint64_t v;
-        __builtin_memcpy(&v, flags, sizeof v);
-        return v == 0x0101010101010101u;
-    }
-}
-
-// The differences Pa - Pb of links k .. k+3, one coordinate per register.
-LANES_INLINE void gatherDifferences(const Work& w, std::size_t k, Quad& dx, Quad& dy, Quad& dz)
-{
-    Quad d[4];
-    for (int l = 0; l < 4; ++l) {
-        Quad a, b;
-        load(a, w.positions + w.endA[k + l]);
-        load(b, w.positions + w.endB[k + l]);
-        d[l] = a - b;
-    }
-    vectorlanes::transpose(d, dx, dy, dz);
 }
 
 // Adds the corrections of links k .. k+3 (ca: a's x, y, z, cb: b's, one
@@ -168,32 +133,7 @@ LANES_INLINE std::size_t relaxLinkGroups(const Work& w)
     std::size_t k = 0;
     for (; k + W <= w.linkCount; k += W) {
         V dx, dy, dz;
-        if constexpr (W == 2) {
-            Pair dxy[2], dzw[2];
-            for (int l = 0; l < 2; ++l) {
-                const double* a = w.positions + w.endA[k + l];
-                const double* b = w.positions + w.endB[k + l];
-                Pair axy, azw, bxy, bzw;
-                load(axy, a);
-                load(azw, a + 2);
-                load(bxy, b);
-                load(bzw, b + 2);
-                dxy[l] = axy - bxy;
-                dzw[l] = azw - bzw;
-            }
-            shuffle<0, 2>(dx, dxy[0], dxy[1]);
-            shuffle<1, 3>(dy, dxy[0], dxy[1]);
-            shuffle<0, 2>(dz, dzw[0], dzw[1]);
-        } else if constexpr (W == 4) {
-            gatherDifferences(w, k, dx, dy, dz);
-        } else {
-            Quad x0, y0, z0, x1, y1, z1;
-            gatherDifferences(w, k, x0, y0, z0);
-            gatherDifferences(w, k + 4, x1, y1, z1);
-            vectorlanes::join(dx, x0, x1);
-            vectorlanes::join(dy, y0, y1);
-            vectorlanes::join(dz, z0, z1);
-        }
+        vectorlanes::gatherDifferences<W>(w.positions, w.endA, w.endB, k, dx, dy, dz);
         V restLength, inverseMassSum, massA;
         load(restLength, w.restLength + k);
         load(inverseMassSum, w.inverseMassSum + k);
@@ -211,7 +151,7 @@ LANES_INLINE std::size_t relaxLinkGroups(const Work& w)
         // signed zeros included, exactly as if the link were skipped.
         const auto degenerate = L == 0.0;
         const V ca[3] = {degenerate ? 0.0 : dx * sa, degenerate ? 0.0 : dy * sa, degenerate ? 0.0 : dz * sa};
-        if (allEqualMasses<W>(w.equalMasses + k)) {
+        if (vectorlanes::allSet<W>(w.equalMasses + k)) {
             // Ends of equal masses: q / massB would be sa again, bit for
             // bit, and b's corrections a's. This saves a division and a
             // transposition per group; the flag's links all take this path.
@@ -274,41 +214,20 @@ LANES_INLINE void relaxAll(const Work& work)
     }
 }
 
-PROCESSOR_TARGET_WIDTH8 void relaxAll8(const Work& w)
-{
-    relaxAll<8>(w);
-}
-PROCESSOR_TARGET_WIDTH4 void relaxAll4(const Work& w)
-{
-    relaxAll<4>(w);
-}
-void relaxAll2(const Work& w)
-{
-    relaxAll<2>(w);
-}
-void relaxAll1(const Work& w)
-{
-    relaxAll<1>(w);
-}
+// The passes at one width, for vectorlanes::runAtWidth.
+struct Passes {
+    template <int W>
+    static LANES_INLINE void run(const Work& w)
+    {
+        relaxAll<W>(w);
+    }
+};
 
 }  // namespace
 
 void run(int width, const Work& work)
 {
-    switch (width) {
-    case 8:
-        relaxAll8(work);
-        break;
-    case 4:
-        relaxAll4(work);
-        break;
-    case 2:
-        relaxAll2(work);
-        break;
-    default:
-        relaxAll1(work);
-        break;
-    }
+    vectorlanes::runAtWidth<Passes>(width, work);
 }
 
 }  // namespace relaxation

@@ -5,7 +5,8 @@
 // What the position-based solvers share: rigid links, and positions one
 // step of length velocityStep() earlier, from which every velocity is
 // (position - previous) / velocityStep(). The solvers differ in how a step
-// moves the particles and holds the links.
+// moves the particles and holds the links (or, the VBD solver, its
+// springs).
 class LinkSystem : public ParticleSystem {
 public:
     // Links, like particles and the other elements (ParticleSystem.h), are

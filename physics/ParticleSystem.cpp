@@ -1,7 +1,9 @@
 #include "ParticleSystem.h"
 
+#include "RelaxationWidth.h"
 #include "SavedState.h"
 #include "Terrain.h"
+#include "VectorLanes.h"
 
 namespace {
 
@@ -45,9 +47,104 @@ void ParticleSystem::addElementForces(const std::vector<Vector3>& previous, doub
         const Vector3 w = displacementOf(*s.a) / h - displacementOf(*s.b) / h;
         addSpringForce(s, w);
     }
-    for (const AeroTriangle& t : triangles) {
-        addTriangleForce(t, triangleAirVelocity(t, previous, h));
+    addTriangleForces(previous, h);
+}
+
+namespace {
+
+// The triangles' forces from the positions and the previous positions, W
+// triangles at a time in vector lanes (W = 1: the plain scalar code in
+// one-lane vectors), each lane with exactly the operations of
+// triangleAirVelocity and triangleForce; the forces are then added to the
+// corners triangle by triangle, in list order, as the rounding of each
+// particle's sum depends on that order.
+struct TriangleForces {
+    const AeroTriangle* triangles;
+    std::size_t count;
+    const Vector3* previous;
+    Vector3* forces;
+    double h;
+    Vector3 wind;
+    double dragCoefficient;
+
+    template <int W>
+    static LANES_INLINE void group(const TriangleForces& w, std::size_t first)
+    {
+        typedef typename vectorlanes::Vec<W>::type V;
+        const AeroTriangle* t = w.triangles + first;
+        // Each corner's position, and its displacement over the step.
+        V p[3][3], d[3][3];
+        for (int corner = 0; corner < 3; ++corner) {
+            auto particle = [t, corner](std::size_t l) {
+                return corner == 0 ? t[l].a : corner == 1 ? t[l].b : t[l].c;
+            };
+            const Vector3* previous = w.previous;
+            vectorlanes::fill<W>(p[corner][0], [&](std::size_t l) { return particle(l)->position.x; });
+            vectorlanes::fill<W>(p[corner][1], [&](std::size_t l) { return particle(l)->position.y; });
+            vectorlanes::fill<W>(p[corner][2], [&](std::size_t l) { return particle(l)->position.z; });
+            vectorlanes::fill<W>(d[corner][0], [&](std::size_t l) { return previous[particle(l)->index].x; });
+            vectorlanes::fill<W>(d[corner][1], [&](std::size_t l) { return previous[particle(l)->index].y; });
+            vectorlanes::fill<W>(d[corner][2], [&](std::size_t l) { return previous[particle(l)->index].z; });
+            for (int c = 0; c < 3; ++c) {
+                d[corner][c] = p[corner][c] - d[corner][c];
+            }
+        }
+        // The mean corner velocity relative to the air.
+        const double wind[3] = {w.wind.x, w.wind.y, w.wind.z};
+        V u[3];
+        for (int c = 0; c < 3; ++c) {
+            u[c] = (d[0][c] + d[1][c] + d[2][c]) / (w.h * 3.0);
+            u[c] -= wind[c];
+        }
+        // The normal (b - a) x (c - a), and the drag along it.
+        V e1[3], e2[3];
+        for (int c = 0; c < 3; ++c) {
+            e1[c] = p[1][c] - p[0][c];
+            e2[c] = p[2][c] - p[0][c];
+        }
+        V n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const V s = u[0] * n[0] + u[1] * n[1] + u[2] * n[2];
+        const V sign = s > 0.0 ? -1.0 : 1.0;
+        const V q = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        const V k = (w.dragCoefficient / q) * sign * s * s;
+        // Collinear or coincident corners: no surface, no force (+0).
+        const auto surface = q > 0.0;
+        for (int c = 0; c < 3; ++c) {
+            n[c] = surface ? n[c] * k : 0.0;
+        }
+        for (int l = 0; l < W; ++l) {
+            const Vector3 f(n[0][l], n[1][l], n[2][l]);
+            w.forces[static_cast<std::size_t>(t[l].a->index)] += f;
+            w.forces[static_cast<std::size_t>(t[l].b->index)] += f;
+            w.forces[static_cast<std::size_t>(t[l].c->index)] += f;
+        }
     }
+
+    template <int W>
+    static LANES_INLINE void run(const TriangleForces& w)
+    {
+        // Eight lanes gather more than they save here: at width 8 the
+        // groups are of 4 (the same bits, as at every width).
+        constexpr int lanes = W > 4 ? 4 : W;
+        std::size_t k = 0;
+        if constexpr (lanes > 1) {
+            for (; k + lanes <= w.count; k += lanes) {
+                group<lanes>(w, k);
+            }
+        }
+        for (; k < w.count; ++k) {
+            group<1>(w, k);
+        }
+    }
+};
+
+}  // namespace
+
+void ParticleSystem::addTriangleForces(const std::vector<Vector3>& previous, double h)
+{
+    const TriangleForces work{triangles.data(), triangles.size(), previous.data(), forces.data(), h, wind,
+                              dragCoefficient};
+    vectorlanes::runAtWidth<TriangleForces>(relaxationwidth::current(), work);
 }
 
 Vector3 ParticleSystem::triangleAirVelocity(const AeroTriangle& t, const std::vector<Vector3>& previous,

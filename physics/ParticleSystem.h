@@ -84,6 +84,9 @@ protected:
     // The springs' and triangles' forces from the velocities
     // (position - previous) / h.
     void addElementForces(const std::vector<Vector3>& previous, double h);
+    // The triangles' part of that alone, for a solver that holds its springs
+    // otherwise.
+    void addTriangleForces(const std::vector<Vector3>& previous, double h);
     // A triangle's mean corner velocity relative to the air over that step.
     Vector3 triangleAirVelocity(const AeroTriangle& t, const std::vector<Vector3>& previous, double h) const;
     // The position-Verlet prediction 2x - x_prev + h^2 f / m into `previous`,

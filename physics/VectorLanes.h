@@ -13,6 +13,10 @@
 // sets for single functions.
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "Processor.h"
 
 namespace vectorlanes {
 
@@ -50,6 +54,60 @@ template <int H>
 LANES_INLINE void half(Quad& out, const Octet& v)
 {
     out = __builtin_shufflevector(v, v, 4 * H, 4 * H + 1, 4 * H + 2, 4 * H + 3);
+}
+
+// Whether all W flags (bytes of 0 or 1) from flags on are 1: one
+// comparison for W of them (W is 2, 4 or 8).
+template <int W>
+LANES_INLINE bool allSet(const unsigned char* flags)
+{
+    if constexpr (W == 2) {
+        std::uint16_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x0101u;
+    } else if constexpr (W == 4) {
+        std::uint32_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x01010101u;
+    } else {
+        std::uint64_t v;
+        __builtin_memcpy(&v, flags, sizeof v);
+        return v == 0x0101010101010101u;
+    }
+}
+
+// The sum of the lanes, halves first: exact for small whole numbers.
+template <int W, typename V>
+LANES_INLINE double sum(const V& v)
+{
+    if constexpr (W == 8) {
+        Quad low, high;
+        half<0>(low, v);
+        half<1>(high, v);
+        return sum<4>(Quad(low + high));
+    } else if constexpr (W == 4) {
+        const Pair low = __builtin_shufflevector(v, v, 0, 1);
+        const Pair high = __builtin_shufflevector(v, v, 2, 3);
+        return sum<2>(Pair(low + high));
+    } else if constexpr (W == 2) {
+        return v[0] + v[1];
+    } else {
+        return v[0];
+    }
+}
+
+// A vector whose lane l is value(l), for l from 0 to W - 1: gathers what
+// lies apart in memory.
+template <typename V, typename Value, std::size_t... L>
+LANES_INLINE void fillLanes(V& out, Value value, std::index_sequence<L...>)
+{
+    out = V{value(L)...};
+}
+
+template <int W, typename V, typename Value>
+LANES_INLINE void fill(V& out, Value value)
+{
+    fillLanes(out, value, std::make_index_sequence<W>());
 }
 
 // Unaligned loads and stores of whole vectors.
@@ -90,6 +148,85 @@ LANES_INLINE void untranspose(const Quad& x, const Quad& y, const Quad& z, Quad 
     shuffle<0, 1, 4, 5>(r[1], t1, t3);
     shuffle<2, 3, 6, 7>(r[2], t0, t2);
     shuffle<2, 3, 6, 7>(r[3], t1, t3);
+}
+
+// The differences of the ends of links k .. k+W-1 (W = 2, 4 or 8), one
+// link per lane, one coordinate per register: positions holds a point of
+// four doubles (x, y, z and one nothing reads) at each offset of endA and
+// endB. Each point is loaded into a variable of its own, so that it stays
+// in a register (a copy into an array element could go through memory in
+// halves, which the whole-point load after it would wait for).
+template <int W>
+LANES_INLINE void gatherDifferences(const double* positions, const int* endA, const int* endB, std::size_t k,
+                                    typename Vec<W>::type& dx, typename Vec<W>::type& dy, typename Vec<W>::type& dz)
+{
+    if constexpr (W == 2) {
+        Pair dxy[2], dzw[2];
+        for (int l = 0; l < 2; ++l) {
+            const double* a = positions + endA[k + l];
+            const double* b = positions + endB[k + l];
+            Pair axy, azw, bxy, bzw;
+            load(axy, a);
+            load(azw, a + 2);
+            load(bxy, b);
+            load(bzw, b + 2);
+            dxy[l] = axy - bxy;
+            dzw[l] = azw - bzw;
+        }
+        shuffle<0, 2>(dx, dxy[0], dxy[1]);
+        shuffle<1, 3>(dy, dxy[0], dxy[1]);
+        shuffle<0, 2>(dz, dzw[0], dzw[1]);
+    } else if constexpr (W == 4) {
+        Quad d[4];
+        for (int l = 0; l < 4; ++l) {
+            Quad a, b;
+            load(a, positions + endA[k + l]);
+            load(b, positions + endB[k + l]);
+            d[l] = a - b;
+        }
+        transpose(d, dx, dy, dz);
+    } else {
+        Quad x[2], y[2], z[2];
+        gatherDifferences<4>(positions, endA, endB, k, x[0], y[0], z[0]);
+        gatherDifferences<4>(positions, endA, endB, k + 4, x[1], y[1], z[1]);
+        join(dx, x[0], x[1]);
+        join(dy, y[0], y[1]);
+        join(dz, z[0], z[1]);
+    }
+}
+
+// A kernel at every width: Kernel::run<W>(work), for W = 8 and 4 in
+// functions that carry the platform's target attributes (Processor.h).
+template <typename Kernel, typename Work>
+PROCESSOR_TARGET_WIDTH8 void runWidth8(const Work& work)
+{
+    Kernel::template run<8>(work);
+}
+
+template <typename Kernel, typename Work>
+PROCESSOR_TARGET_WIDTH4 void runWidth4(const Work& work)
+{
+    Kernel::template run<4>(work);
+}
+
+// Runs the kernel at width 8, 4, 2, or else 1 (the plain scalar code).
+template <typename Kernel, typename Work>
+void runAtWidth(int width, const Work& work)
+{
+    switch (width) {
+    case 8:
+        runWidth8<Kernel>(work);
+        break;
+    case 4:
+        runWidth4<Kernel>(work);
+        break;
+    case 2:
+        Kernel::template run<2>(work);
+        break;
+    default:
+        Kernel::template run<1>(work);
+        break;
+    }
 }
 
 }  // namespace vectorlanes

@@ -6,16 +6,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TraceRows.h"
+
 std::vector<const ParticleSystem*> Program::tracedSystems(int part) const
 {
-    if (part != allParts) {
-        return {&partSystem(part)};
-    }
     std::vector<const ParticleSystem*> systems;
+    tracedSystems(part, systems);
+    return systems;
+}
+
+void Program::tracedSystems(int part, std::vector<const ParticleSystem*>& systems) const
+{
+    systems.clear();
+    if (part != allParts) {
+        systems.push_back(&partSystem(part));
+        return;
+    }
     for (int k = 0; k < partCount(); ++k) {
         systems.push_back(&partSystem(k));
     }
-    return systems;
+}
+
+std::uint64_t runHash(const Program& program, int part, std::vector<const ParticleSystem*>& systems)
+{
+    program.tracedSystems(part, systems);
+    return traceStepHash(systems, program.stepCount());
 }
 
 const char* Program::partLabel(int part) const { return partName(part); }
@@ -121,6 +136,18 @@ bool parseCells(const char* text, double& value)
     return true;
 }
 
+// One of a Choice's names: its place among them.
+bool parseChoice(const SettingInfo& info, const char* text, double& value)
+{
+    for (std::size_t k = 0; k < info.stops.size(); ++k) {
+        if (std::strcmp(info.stops[k], text) == 0) {
+            value = static_cast<double>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool inRange(const SettingInfo& info, double value)
 {
     if (!(value >= info.minimum && value <= info.maximum)) {
@@ -133,23 +160,21 @@ bool inRange(const SettingInfo& info, double value)
     return true;
 }
 
-std::string numberText(double value)
-{
-    char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    return text;
-}
-
 // Why a value is outside the setting's table entry ("" if it is not).
 std::string outOfRange(const SettingInfo& info, double value)
 {
     if (info.kind == SettingInfo::Kind::Switch) {
         return value == 0.0 || value == 1.0 ? "" : std::string(info.name) + " is 0 or 1";
+    }
+    if (info.kind == SettingInfo::Kind::Choice) {
+        if (value >= 0.0 && value < static_cast<double>(info.stops.size()) && std::floor(value) == value) {
+            return "";
+        }
+        std::string why = std::string(info.name) + " is ";
+        for (std::size_t k = 0; k < info.stops.size(); ++k) {
+            why += (k == 0 ? "" : k + 1 == info.stops.size() ? " or " : ", ") + std::string(info.stops[k]);
+        }
+        return why;
     }
     if (info.kind == SettingInfo::Kind::Cells) {
         const double columns = std::floor(value / 1000.0);
@@ -178,6 +203,22 @@ std::string outOfRange(const SettingInfo& info, double value)
 
 }  // namespace
 
+std::string numberText(double value)
+{
+    char text[32];
+    if (std::floor(value) == value && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
 bool Program::parseSetting(const char* name, const char* text, ProgramInput& input) const
 {
     const int setting = findSetting(name);
@@ -186,7 +227,9 @@ bool Program::parseSetting(const char* name, const char* text, ProgramInput& inp
     }
     const SettingInfo& info = table[static_cast<std::size_t>(setting)];
     double value = 0.0;
-    const bool parsed = info.kind == SettingInfo::Kind::Cells ? parseCells(text, value) : parseDecimal(text, value);
+    const bool parsed = info.kind == SettingInfo::Kind::Cells    ? parseCells(text, value)
+                        : info.kind == SettingInfo::Kind::Choice ? parseChoice(info, text, value)
+                                                                 : parseDecimal(text, value);
     if (!parsed || !acceptsSetting(setting, value)) {
         return false;
     }
@@ -236,9 +279,15 @@ bool Program::inputFits(const ProgramInput& input, std::string* why) const
 
 void Program::settingText(int setting, double value, char* text, std::size_t size) const
 {
-    if (setting >= 0 && setting < settingCount() && table[static_cast<std::size_t>(setting)].kind == SettingInfo::Kind::Cells) {
+    const SettingInfo* info = setting >= 0 && setting < settingCount() ? &table[static_cast<std::size_t>(setting)] : nullptr;
+    if (info && info->kind == SettingInfo::Kind::Cells) {
         const long long whole = static_cast<long long>(value);
         std::snprintf(text, size, "%lldx%lld", whole / 1000, whole % 1000);
+        return;
+    }
+    if (info && info->kind == SettingInfo::Kind::Choice && value >= 0.0 &&
+        value < static_cast<double>(info->stops.size())) {
+        std::snprintf(text, size, "%s", info->stops[static_cast<std::size_t>(value)]);
         return;
     }
     for (int digits = 15; digits <= 17; ++digits) {

@@ -7,6 +7,7 @@
 // hold by construction.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct SettingInfo {
         Number,  // decimal text
         Switch,  // 0 (off) or 1 (on)
         Cells,   // "CxR": two whole counts, each within the range; the value is C * 1000 + R
+        Choice,  // one of the named values in stops; the value is its place there, from 0
     };
     const char* name;   // the page control's element id, simbench's --set name, a run's setting name
     const char* label;  // the control's label
@@ -51,7 +53,8 @@ struct SettingInfo {
     // A logarithmic slider's literal values as decimal text, ascending: its
     // stops only, sent as they are written. Any value in range is taken; the
     // slider shows the nearest stop. Empty: a linear slider over the range,
-    // in steps of sliderStep.
+    // in steps of sliderStep. A Choice's names, for the values 0, 1, ...
+    // (its range is 0 to the last).
     std::vector<const char*> stops;
     double sliderStep;
     double defaultValue;
@@ -61,6 +64,10 @@ struct SettingInfo {
     // program; an optional part's settings are live only while it is there.
     const char* part;
     const char* help;  // one line
+    // What a run of format version 1 means by this setting when it does not
+    // name it: a setting added later, whose default differs from what such
+    // a run had. Null: the default.
+    const char* versionOneText = nullptr;
 };
 
 // Something that changes a running program before a clock step: a key press
@@ -88,6 +95,8 @@ public:
     virtual const char* partName(int part) const = 0;
     virtual const ParticleSystem& partSystem(int part) const = 0;
     std::vector<const ParticleSystem*> tracedSystems(int part = allParts) const;
+    // The same into `systems`, which allocates nothing once it has room.
+    void tracedSystems(int part, std::vector<const ParticleSystem*>& systems) const;
 
     // The clock step in which a part flew apart (and has stood still since,
     // at its last bounded state), or -1 while it holds.
@@ -141,8 +150,9 @@ public:
     // Whether the settings in force, with this input applied, would fit.
     bool inputFits(const ProgramInput& input, std::string* why = nullptr) const;
     // A value of a setting as text that parseSetting reads back to the same
-    // double (a saved run carries it): "CxR" for cells, otherwise the
-    // shortest decimal text that does. Cut to size, which must be at least 32.
+    // double (a saved run carries it): "CxR" for cells, a Choice's name,
+    // otherwise the shortest decimal text that does. Cut to size, which
+    // must be at least 32.
     void settingText(int setting, double value, char* text, std::size_t size) const;
     // A setting that shapes the scene (what it builds, not how it steps)
     // takes effect through a rebuild: applied, it starts again at step 0.
@@ -234,3 +244,14 @@ private:
     std::vector<SettingInfo> table;
     std::vector<double> values;
 };
+
+// The run hash of the program's current step, as `simbench hash` prints it
+// and the pages show it: FNV-1a 64 of the trace rows of that step of every
+// traced part (or of one). `systems` is the caller's scratch, kept between
+// calls so that asking again allocates nothing.
+std::uint64_t runHash(const Program& program, int part, std::vector<const ParticleSystem*>& systems);
+
+// A number as a person reads it in messages and tables: a whole number in
+// full ("200", not "2e+02"), another in the fewest digits that read back to
+// the same double.
+std::string numberText(double value);

@@ -178,7 +178,7 @@ bool Run::input(const ProgramInput& in, const char* text)
 
 void Run::step()
 {
-    program.clockStep();
+    program.clockStep(steppedPart);
     applyLoggedInputs();
     const long long s = program.stepCount();
     if (s > frontier) {

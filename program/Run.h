@@ -92,9 +92,13 @@ public:
     // runTextSize - 1 is refused.
     bool input(const ProgramInput& input, const char* text = nullptr);
 
-    // One clock step of the whole program, then the logged inputs of the new
-    // step (replayed behind the run's end), then a checkpoint when due.
+    // One clock step of the program (of the part stepOnly names), then the
+    // logged inputs of the new step (replayed behind the run's end), then a
+    // checkpoint when due.
     void step();
+    // The part each clock step takes from now on: Program::allParts (the
+    // default, as the pages run) or one part alone (simbench's scenes).
+    void stepOnly(int part) { steppedPart = part; }
 
     // The state of step n (clamped at 0): backwards or forwards through
     // the run, or stepping on beyond its end.
@@ -126,6 +130,7 @@ private:
     void stepped();
 
     Program& program;
+    int steppedPart = Program::allParts;
     long long interval;
     int slots;       // asked for
     int usable = 0;  // what the memory bound leaves of them for this state

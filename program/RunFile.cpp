@@ -1,5 +1,6 @@
 #include "RunFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,23 @@ const char* terrainWord(RunTerrain::Kind kind)
     return "none";
 }
 
+// A run of version 1 was saved before some settings existed: each that it
+// does not name takes the value such a run had, not today's default.
+void addVersionOneSettings(const Program& program, std::vector<RunSetting>& settings, double* values)
+{
+    for (int id = 0; id < program.settingCount(); ++id) {
+        const SettingInfo& info = program.settingTable()[static_cast<std::size_t>(id)];
+        const bool named = std::any_of(settings.begin(), settings.end(), [id](const RunSetting& s) { return s.id == id; });
+        ProgramInput input{};
+        if (info.versionOneText && !named && program.parseSetting(info.name, info.versionOneText, input)) {
+            RunSetting s{id, {}};
+            copyText(info.versionOneText, s.text);
+            settings.push_back(s);
+            values[id] = input.value;
+        }
+    }
+}
+
 // The reader's state: which line it is on and what may come next.
 enum class Section { Header, Program, Terrain, Settings, End, Inputs };
 
@@ -158,6 +176,7 @@ bool readRun(const std::string& text, const Program& program, const char* progra
     }
     long long lastSettingLine = 0;
     Section section = Section::Header;
+    bool versionOne = false;
     std::vector<std::string> words;
     std::size_t start = 0;
     long long lineNumber = 0;
@@ -185,7 +204,7 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             }
         }
         if (section == Section::Header && line.compare(0, 4, "run ") != 0) {
-            return fail("not a run (it starts with 'run 1')");
+            return fail("not a run (it starts with 'run 2')");
         }
         if (!splitWords(line, words)) {
             return fail("'" + line + "' is not words separated by single spaces");
@@ -194,11 +213,12 @@ bool readRun(const std::string& text, const Program& program, const char* progra
         switch (section) {
         case Section::Header:
             if (keyword != "run" || words.size() != 2) {
-                return fail("not a run (it starts with 'run 1')");
+                return fail("not a run (it starts with 'run 2')");
             }
-            if (words[1] != "1") {
-                return fail("run format version " + words[1] + " is not known (this page reads version 1)");
+            if (words[1] != "1" && words[1] != "2") {
+                return fail("run format version " + words[1] + " is not known (this page reads versions 1 and 2)");
             }
+            versionOne = words[1] == "1";
             section = Section::Program;
             continue;
         case Section::Program:
@@ -268,6 +288,9 @@ bool readRun(const std::string& text, const Program& program, const char* progra
             }
             if (keyword != "at" || words.size() != 2) {
                 return fail("expected 'setting NAME VALUE' or 'at STEP'");
+            }
+            if (versionOne) {
+                addVersionOneSettings(program, record.settings, values);
             }
             if (std::string why; !program.settingsFit(values, &why)) {
                 lineNumber = lastSettingLine;
@@ -355,7 +378,7 @@ bool readRun(const std::string& text, const Program& program, const char* progra
 
 std::string writeRun(const Program& program, const RunRecord& record)
 {
-    std::string text = "run 1\nprogram " + record.program + "\nterrain " + terrainWord(record.terrain.kind);
+    std::string text = "run 2\nprogram " + record.program + "\nterrain " + terrainWord(record.terrain.kind);
     if (record.terrain.kind == RunTerrain::Kind::File) {
         static const char digits[] = "0123456789abcdef";
         text += ' ';

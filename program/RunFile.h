@@ -9,7 +9,9 @@
 // A run as text: what a page saves, puts in a link and opens, and what
 // simbench --run replays. Line by line (docs/lab.md):
 //
-//   run 1                          the format and its version
+//   run 2                          the format and its version (1: a run
+//                                  saved before some settings existed,
+//                                  SettingInfo::versionOneText)
 //   program flag                   flag or glider
 //   terrain none                   none (flag), shipped, generated, or
 //                                  file SHA256 SIZE (a user's JPEG)

@@ -15,7 +15,7 @@ class ParticleSystem;
 // solver class in physics/ and one entry in that list.
 struct ClothMethod {
     const char* name;      // its part's name in traces, metrics and runs; simbench's scene flag-NAME
-    const char* method;    // the method's name in the experiments' CSVs ("verlet", "springs", "xpbd")
+    const char* method;    // the method's name in the experiments' CSVs ("verlet", "springs", "xpbd", "vbd")
     const char* label;     // what the pages and messages call its flag ("spring flag")
     const char* description;  // one line: how the cloth is held and moved
     const char* colour;    // "#rrggbb": its plots and swatches
@@ -53,7 +53,7 @@ struct ClothMethod {
 };
 
 // The flag program's cloth methods, in trace order: the Verlet flag with
-// rigid links, the spring flag, the optional XPBD flag.
+// rigid links, the spring flag, the optional XPBD and VBD flags.
 const std::vector<ClothMethod>& flagClothMethods();
 
 // The method of that name (ClothMethod::method) in the program's list, or null.

@@ -5,6 +5,7 @@
 #include "Flag.h"
 #include "FlagScene.h"
 #include "SpringSystem.h"
+#include "VbdSystem.h"
 #include "VerletSystem.h"
 #include "XpbdSystem.h"
 
@@ -48,6 +49,7 @@ void setVerlet(ParticleSystem& solver, const Flag&, int row, double value)
 
 // Springs: the explicit mass-spring solver, diagonals 1.2 times stiffer.
 enum SpringRow { SpringRate, Stiffness };
+constexpr double springStiffness = 500.0;  // the default, N/m
 constexpr double springDamping = 0.1;
 
 std::unique_ptr<ParticleSystem> buildSprings(Flag& flag, double gravity, const double* values)
@@ -77,7 +79,9 @@ double springEnergy(const ParticleSystem& solver)
 
 // XPBD: the same links as distance constraints of a compliance, with
 // substeps.
-enum XpbdRow { XpbdSwitch, Compliance, Substeps, Iterations, XpbdRate };
+enum XpbdRow { XpbdSwitch, Compliance, Substeps, Iterations, Order, XpbdRate };
+
+XpbdSystem::Order xpbdOrder(double value) { return value == 0.0 ? XpbdSystem::Order::List : XpbdSystem::Order::Colours; }
 
 std::unique_ptr<ParticleSystem> buildXpbd(Flag& flag, double gravity, const double* values)
 {
@@ -85,6 +89,7 @@ std::unique_ptr<ParticleSystem> buildXpbd(Flag& flag, double gravity, const doub
     solver->compliance = values[Compliance];
     solver->substeps = static_cast<int>(values[Substeps]);
     solver->iterations = static_cast<int>(values[Iterations]);
+    solver->order = xpbdOrder(values[Order]);
     flag.attachWithLinks(*solver);
     solver->prepare();
     return solver;
@@ -99,6 +104,8 @@ void setXpbd(ParticleSystem& solver, const Flag&, int row, double value)
         xpbd.setSubsteps(static_cast<int>(value));
     } else if (row == Iterations) {
         xpbd.iterations = static_cast<int>(value);
+    } else if (row == Order) {
+        xpbd.order = xpbdOrder(value);
     }
 }
 
@@ -115,11 +122,16 @@ std::string xpbdDetail(const double* values)
 // Relative costs per edge, in solves (one Verlet link relaxed once),
 // measured (docs/performance.md): a Verlet step's prediction, forces and
 // hand-over; a spring step; an XPBD substep's own work and each of its
-// iterations.
+// iterations, in list order (link after link, in the plain scalar code)
+// or colour by colour (in vector lanes); a VBD step's own work and each of
+// its iterations (a particle's Newton step for each end of the edge).
 constexpr long long verletStepWork = 5;
 constexpr long long springStepWork = 6;
 constexpr long long xpbdSubstepWork = 3;
-constexpr long long xpbdIterationWork = 5;
+constexpr long long xpbdListIterationWork = 5;
+constexpr long long xpbdColourIterationWork = 2;
+constexpr long long vbdStepWork = 6;
+constexpr long long vbdIterationWork = 5;
 
 long long steps(const double* values, int rateRow)
 {
@@ -135,8 +147,42 @@ long long springWork(const double* values) { return steps(values, SpringRate) * 
 
 long long xpbdWork(const double* values)
 {
+    const long long iteration = values[Order] == 0.0 ? xpbdListIterationWork : xpbdColourIterationWork;
     return steps(values, XpbdRate) * static_cast<long long>(values[Substeps]) *
-           (xpbdIterationWork * static_cast<long long>(values[Iterations]) + xpbdSubstepWork);
+           (iteration * static_cast<long long>(values[Iterations]) + xpbdSubstepWork);
+}
+
+// VBD: the spring flag's material (its springs at the default stiffness,
+// diagonals 1.2 times stiffer, and their damping) in an implicit Euler
+// step, solved by vertex block descent.
+enum VbdRow { VbdSwitch, VbdIterations, VbdRate };
+
+std::unique_ptr<ParticleSystem> buildVbd(Flag& flag, double gravity, const double* values)
+{
+    auto solver = std::make_unique<VbdSystem>(gravity, static_cast<int>(values[VbdRate]));
+    solver->iterations = static_cast<int>(values[VbdIterations]);
+    flag.attachWithSprings(*solver, springStiffness, springDamping);
+    solver->prepare();
+    return solver;
+}
+
+void setVbd(ParticleSystem& solver, const Flag&, int row, double value)
+{
+    if (row == VbdIterations) {
+        static_cast<VbdSystem&>(solver).iterations = static_cast<int>(value);
+    }
+}
+
+std::string vbdDetail(const double* values)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, " (%d iterations)", static_cast<int>(values[VbdIterations]));
+    return text;
+}
+
+long long vbdWork(const double* values)
+{
+    return steps(values, VbdRate) * (vbdIterationWork * static_cast<long long>(values[VbdIterations]) + vbdStepWork);
 }
 
 std::vector<ClothMethod> makeMethods()
@@ -171,21 +217,40 @@ std::vector<ClothMethod> makeMethods()
         "xpbd", "xpbd", "XPBD flag", "distance constraints of a compliance, moved by XPBD with substeps", "#2b8a3e", "XPBD", 4.0, true, XpbdRate,
         {
             SettingInfo{"xpbd", "third flag: XPBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "xpbd",
-                        "adds the third flag, on the XPBD solver, at x = 4"},
+                        "adds the third flag, on the XPBD solver, at x = 4; its particles are numbered on after the others'"},
             SettingInfo{"compliance", "XPBD compliance", "m/N", Kind::Number, 0.0, 1.0, 0.0,
                         {"0", "1e-7", "1e-6", "1e-5", "0.0001", "0.0002", "0.0005", "0.001", "0.002", "0.005", "0.01",
                          "0.02", "0.05", "0.1"},
                         0.0, 0.002, false, true, "xpbd",
-                        "the links' compliance, the inverse of a stiffness: 0 is rigid, 1/500 the spring flag's"},
+                        "the links' compliance α, the inverse of a stiffness: 0 is rigid, 0.002 = 1/500 the spring flag's"},
             SettingInfo{"substeps", "XPBD substeps", "", Kind::Number, 1.0, 100.0, 1.0, {}, 1.0, 5.0, false, true,
                         "xpbd", "substeps per XPBD step, each with its own prediction and constraint solve"},
             SettingInfo{"iterations", "XPBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 11.0, false, true,
-                        "xpbd", "passes over the constraints per substep"},
+                        "xpbd", "Gauss–Seidel passes over the constraints per substep"},
+            // Runs saved before the order was a setting swept the list.
+            SettingInfo{"order", "XPBD order", "", Kind::Choice, 0.0, 1.0, 1.0, {"list", "colours"}, 1.0, 1.0, false,
+                        true, "xpbd",
+                        "the links' order in a pass: the list's, or colour by colour (links of a colour share no "
+                        "particle), in vector lanes",
+                        "list"},
             rateRow("xpbd-rate", "XPBD steps per second", "xpbd", 100, {"100", "200", "300", "500", "1000", "2000", "4000"}),
         },
-        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations},
+        buildXpbd, setXpbd, xpbdEnergy, xpbdDetail, xpbdWork, {XpbdSwitch, XpbdRate, Substeps, Iterations, Order},
         "compliant constraints: the compliance sets how far they give (0: rigid); with few substeps or iterations "
         "the cloth is softer than its compliance, and substeps stiffen it more than iterations do"});
+    methods.push_back(ClothMethod{
+        "vbd", "vbd", "VBD flag", "the spring flag's damped springs in an implicit Euler step, solved by vertex block descent",
+        "#ae3ec9", "VBD", 6.0, true, VbdRate,
+        {
+            SettingInfo{"vbd", "fourth flag: VBD", "", Kind::Switch, 0.0, 1.0, 1.0, {}, 1.0, 0.0, true, true, "vbd",
+                        "adds the fourth flag, the spring flag's material on the vertex block descent solver, at x = 6"},
+            SettingInfo{"vbd-iterations", "VBD iterations", "", Kind::Number, 1.0, 200.0, 1.0, {}, 1.0, 20.0, false, true,
+                        "vbd", "passes over the particles per step, a Newton step on each particle's own forces"},
+            rateRow("vbd-rate", "VBD steps per second", "vbd", 100, {"100", "200", "300", "500", "1000"}),
+        },
+        buildVbd, setVbd, springEnergy, vbdDetail, vbdWork, {VbdSwitch, VbdRate, VbdIterations},
+        "the spring flag's springs, implicit: it stays bounded at stiffnesses and step rates where the spring flag "
+        "flies apart, and with few iterations it moves softer and more damped than the spring flag"});
     return methods;
 }
 

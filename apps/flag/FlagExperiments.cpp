@@ -8,14 +8,16 @@
 
 #include "Flag.h"
 #include "ParticleSystem.h"
+#include "Ticks.h"
 
 namespace {
 
-const char* const experimentNames[] = {"iterations", "step-rate", "small-steps", "stiffness-limit", "resolution"};
-constexpr int experimentCount = 5;
+const char* const experimentNames[] = {"iterations", "step-rate",  "small-steps",
+                                       "stiffness-limit", "resolution", "convergence"};
+constexpr int experimentCount = 6;
 
 // A compliance whose stretch, the cloth in the program's wind, is a few
-// percent: the program's own, 1/500 m/N (a mean stretch of about 4 % once
+// percent: the program's own, 1/500 m/N (a mean stretch of about 2 % once
 // the iterations converge; the pole corner's edges stretch far more).
 constexpr double fewPercentCompliance = 0.002;
 
@@ -43,11 +45,25 @@ Run springRun(int rate, double stiffness, double seconds, const FlagSettings& cl
     return methodRun("springs", seconds, rate, stiffness, cloth, {{"stiffness", stiffness}});
 }
 
+// The VBD flag: the spring flag's material; a run with a stiffness gives its
+// springs that stiffness (diagonals 1.2 times it) in place of the default.
+Run vbdRun(int rate, double seconds, const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0)
+{
+    return methodRun("vbd", seconds, rate, stiffness, cloth, {{"vbd", 1.0}});
+}
+
+// XPBD's orders, as the setting's values.
+enum XpbdOrder { List = 0, Colours = 1 };
+
 Run xpbdRun(int rate, int substeps, int iterations, double compliance, double seconds,
-            const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0)
+            const FlagSettings& cloth = flagProgramSettings, double stiffness = 0.0, XpbdOrder order = Colours)
 {
     return methodRun("xpbd", seconds, rate, stiffness, cloth,
-                     {{"xpbd", 1.0}, {"substeps", substeps}, {"iterations", iterations}, {"compliance", compliance}});
+                     {{"xpbd", 1.0},
+                      {"substeps", substeps},
+                      {"iterations", iterations},
+                      {"compliance", compliance},
+                      {"order", order}});
 }
 
 // A method's default value of a setting.
@@ -69,13 +85,18 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
     const int xpbdSubsteps = static_cast<int>(defaultOf("xpbd", "substeps"));
     const int xpbdIterations = static_cast<int>(defaultOf("xpbd", "iterations"));
     const double xpbdCompliance = defaultOf("xpbd", "compliance");
+    const int vbdRate = static_cast<int>(defaultOf("vbd", "vbd-rate"));
     if (name == "iterations") {
         const double seconds = reduced ? 1.0 : 5.0;
         const std::vector<int> counts = reduced ? std::vector<int>{5, 20, 100} : std::vector<int>{5, 10, 20, 55, 100, 200};
+        // XPBD in both orders: Gauss-Seidel's order changes how fast it
+        // converges.
         for (const int n : counts) {
             runs.push_back(verletRun(verletRate, n, seconds));
             runs.push_back(xpbdRun(xpbdRate, 1, n, 0.0, seconds));
             runs.push_back(xpbdRun(xpbdRate, 1, n, fewPercentCompliance, seconds));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, 0.0, seconds, p, 0.0, List));
+            runs.push_back(xpbdRun(xpbdRate, 1, n, fewPercentCompliance, seconds, p, 0.0, List));
         }
     } else if (name == "step-rate") {
         const double seconds = reduced ? 1.0 : 5.0;
@@ -99,7 +120,8 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
         }
     } else if (name == "stiffness-limit") {
         // XPBD at each rate with one substep of 11 iterations, at the
-        // compliance 1/k of the spring flag's stiffness k.
+        // compliance 1/k of the spring flag's stiffness k, and the VBD
+        // flag, its springs of stiffness k, at its default iterations.
         const double seconds = reduced ? 1.0 : 10.0;
         const std::vector<int> rates = reduced ? std::vector<int>{100, 300} : std::vector<int>{100, 200, 300, 500, 1000};
         const std::vector<double> grid = reduced ? std::vector<double>{500.0, 5000.0}
@@ -109,6 +131,7 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
             for (const double k : grid) {
                 runs.push_back(springRun(rate, k, seconds));
                 runs.push_back(xpbdRun(rate, 1, 11, 1.0 / k, seconds, p, k));
+                runs.push_back(vbdRun(rate, seconds, p, k));
             }
         }
     } else if (name == "resolution") {
@@ -122,6 +145,7 @@ std::vector<Run> planOf(const std::string& name, bool reduced)
             runs.push_back(springRun(springRate, springStiffness, seconds, cloth));
             runs.push_back(xpbdRun(xpbdRate, xpbdSubsteps, xpbdIterations, xpbdCompliance, seconds,
                                    cloth));
+            runs.push_back(vbdRun(vbdRate, seconds, cloth));
         }
     }
     return runs;
@@ -155,7 +179,20 @@ void appendNumber(std::string& text, double value)
 
 const char* const csvHeader = "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,bounded,"
                               "stretch_mean,stretch_max,stretch_mean_avg,stretch_max_avg,stretch_max_peak,"
-                              "corner_stretch_peak\n";
+                              "corner_stretch_peak,order,k_stretch\n";
+const char* const timingHeader =
+    "method,compliance,substeps,iterations,rate,stiffness,cells,seconds,us_per_clock_step,order\n";
+
+// The run's order, for a method that has one: the setting's name of it.
+std::string orderOf(const Run& run)
+{
+    const int row = clothSettingRow(*run.method, "order");
+    if (row < 0) {
+        return "";
+    }
+    const SettingInfo& info = run.method->settings[static_cast<std::size_t>(row)];
+    return info.stops[static_cast<std::size_t>(run.values[static_cast<std::size_t>(row)])];
+}
 
 }  // namespace
 
@@ -183,6 +220,8 @@ std::string flagExperimentRunKey(const FlagExperiment::Run& run)
         key += std::to_string(static_cast<int>(run.value("passes")));
     } else if (xpbd) {
         key += std::to_string(static_cast<int>(run.value("iterations")));
+    } else if (method == "vbd") {
+        key += std::to_string(static_cast<int>(run.value("vbd-iterations")));
     }
     key += ',' + std::to_string(run.rate) + ',';
     if (run.stiffness > 0.0) {
@@ -205,19 +244,41 @@ bool FlagExperiment::exists(const std::string& name)
     return false;
 }
 
-FlagExperiment::FlagExperiment(const std::string& name, bool reduced) : plan(planOf(name, reduced)), text(csvHeader)
+FlagExperiment::FlagExperiment(const std::string& name, bool reduced)
+    : study(name == "convergence" ? std::make_unique<FlagConvergence>(reduced ? 50 : 200) : nullptr),
+      plan(planOf(name, reduced)), text(csvHeader), timingText(timingHeader)
 {
     for (const Run& r : plan) {
         stepsInAll += r.seconds * flagClockStepsPerSimulatedSecond;
     }
 }
 
-double FlagExperiment::progress() const { return stepsInAll > 0.0 ? stepsDone / stepsInAll : 1.0; }
+FlagExperiment::~FlagExperiment() = default;
+
+const std::string& FlagExperiment::csv() const { return study ? study->csv() : text; }
+
+const std::string& FlagExperiment::timingCsv() const { return study ? study->timingCsv() : timingText; }
+
+bool FlagExperiment::done() const { return study ? study->done() : current >= plan.size(); }
+
+double FlagExperiment::progress() const
+{
+    if (study) {
+        return study->progress();
+    }
+    return stepsInAll > 0.0 ? stepsDone / stepsInAll : 1.0;
+}
 
 void FlagExperiment::start()
 {
     const Run& run = plan[current];
     scene = std::make_unique<FlagScene>(run.settings, std::vector<ClothSetup>{ClothSetup{run.method, run.values}});
+    Cloth& cloth = scene->cloths.front();
+    // A stiffness for a method of springs without a stiffness setting (the
+    // VBD flag, of the spring flag's default material): its springs take it.
+    if (run.stiffness > 0.0 && clothSettingRow(*run.method, "stiffness") < 0 && !cloth.solver->springs.empty()) {
+        cloth.flag->setSpringStiffness(*cloth.solver, run.stiffness);
+    }
     solverStep = 0;
     solverSteps = std::llround(run.seconds * run.rate);
     // About every 0.01 s of simulated time, and after the last step.
@@ -228,6 +289,7 @@ void FlagExperiment::start()
     result.cornerStretchPeak = -1.0;
     result.clockSteps = run.seconds * flagClockStepsPerSimulatedSecond;
     lastSecondSamples = 0;
+    runNanoseconds = 0;
     cornerEdges.clear();
     const Particle* corner = &scene->cloths.front().flag->at(0, 0);
     int k = 0;
@@ -241,6 +303,9 @@ void FlagExperiment::start()
 
 bool FlagExperiment::advance(long long clockSteps)
 {
+    if (study) {
+        return study->advance(clockSteps);
+    }
     while (!done() && clockSteps > 0) {
         if (!scene) {
             start();
@@ -257,6 +322,7 @@ bool FlagExperiment::advance(long long clockSteps)
             budget = 1;
         }
         const long long before = solverStep;
+        const std::uint64_t sliceStart = nanosecondCount();
         while (solverStep < solverSteps && budget > 0) {
             solver.step();
             solverStep += 1;
@@ -301,6 +367,7 @@ bool FlagExperiment::advance(long long clockSteps)
                 solverStep = solverSteps;
             }
         }
+        runNanoseconds += nanosecondCount() - sliceStart;
         const long long stepped = solverStep - before;
         const double covered = static_cast<double>(stepped) * flagClockStepsPerSimulatedSecond / run.rate;
         clockSteps -= static_cast<long long>(std::ceil(covered));
@@ -343,7 +410,16 @@ void FlagExperiment::finish()
     } else {
         text += ",,,,,";
     }
+    text += ',' + orderOf(run) + ',';
+    // The stiffness times the mean stretch: under the same wind and weight,
+    // the same for every method whose material is that stiffness.
+    if (result.bounded && run.stiffness > 0.0) {
+        appendNumber(text, run.stiffness * result.stretchMeanAverage);
+    }
     text += '\n';
+    char cost[32];
+    std::snprintf(cost, sizeof cost, ",%.3f,", static_cast<double>(runNanoseconds) * 1e-3 / result.clockSteps);
+    timingText += flagExperimentRunKey(run) + cost + orderOf(run) + '\n';
     finished.push_back(result);
     scene.reset();
     current += 1;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FlagConvergence.h"
 #include "FlagScene.h"
 
-// Experiments that set the flag's three cloth methods side by side: each is
+// Experiments that set the flag's cloth methods side by side: each is
 // a list of runs, one flag on one solver in the program's wind for a few
 // simulated seconds, and gives one CSV row of simulated quantities per run,
 // the same bytes on every target. Runs advance in slices of clock steps so
@@ -19,6 +21,9 @@
 //   stiffness-limit  the spring flag bounded or not, against XPBD at the
 //                    matching compliance, per step rate and stiffness
 //   resolution       the same cloth at three cell counts
+//   convergence      one implicit step solved by XPBD and by VBD, the
+//                    residual after each iteration (FlagConvergence.h: a
+//                    CSV of its own, and no runs)
 //
 // The reduced size of each is a few cases over a short run, for the tests
 // and the page.
@@ -56,16 +61,21 @@ public:
     static bool exists(const std::string& name);
 
     FlagExperiment(const std::string& name, bool reduced);
+    ~FlagExperiment();
 
     const std::vector<Run>& runs() const { return plan; }
     // The CSV header and the rows of the runs finished so far.
-    const std::string& csv() const { return text; }
+    const std::string& csv() const;
+    // What the runs finished so far cost, as CSV: each run's key, its wall
+    // time over the clock steps it covered (to flying apart), the
+    // measurements included, and its order. Not the same bytes twice.
+    const std::string& timingCsv() const;
 
     // Advances by at most `clockSteps` clock steps of the current run (a run
     // finishes within the slice that reaches its end); false once every run
     // is done.
     bool advance(long long clockSteps);
-    bool done() const { return current >= plan.size(); }
+    bool done() const;
     // Clock steps done over clock steps in all, 0 to 1.
     double progress() const;
 
@@ -76,9 +86,11 @@ private:
     void start();
     void finish();
 
+    std::unique_ptr<FlagConvergence> study;  // the convergence experiment's
     std::vector<Run> plan;
     std::vector<Result> finished;
     std::string text;
+    std::string timingText;
     std::size_t current = 0;
     double stepsDone = 0.0;
     double stepsInAll = 0.0;
@@ -90,6 +102,7 @@ private:
     Result result{};
     std::vector<int> cornerEdges;
     long long lastSecondSamples = 0;
+    std::uint64_t runNanoseconds = 0;
 };
 
 // Writes a run's CSV fields that say what it was (method, compliance,

@@ -34,8 +34,8 @@ std::vector<SettingInfo> flagSettingTable(const std::vector<ClothMethod>& method
     table.push_back(SettingInfo{"cells", "Cells", "", Kind::Cells, 1.0, static_cast<double>(maxCells), 1.0, {}, 1.0,
                                 FlagProgram::cellsValue(flagProgramSettings.cellColumns, flagProgramSettings.cellRows),
                                 true, false, "",
-                                "every flag's cell columns and rows, CxR: the same size and total mass as the "
-                                "program's flag"});
+                                "every flag's cell columns and rows: the cloth keeps the program flag's size and "
+                                "total mass (its particles' mass scaled by their count)"});
     return table;
 }
 

@@ -15,9 +15,11 @@ set style line 4 lc rgb '#e7298a' lw 2 pt 2 ps 1.5
 is(m)  = strcol(1) eq m
 pick(c, v) = c ? v : NaN
 # The experiments' runs come in a fixed order, one row per method in turn
-# (iterations, step-rate, small-steps: Verlet, XPBD alpha = 0, XPBD alpha =
-# 0.002; resolution: Verlet, springs, XPBD), so `every 3::k` picks a method
-# and its points join into a line.
+# (step-rate, small-steps: Verlet, XPBD alpha = 0, XPBD alpha = 0.002;
+# iterations: those, then XPBD alpha = 0 and alpha = 0.002 in list order;
+# resolution: Verlet, springs, XPBD, VBD), so `every 3::k` (iterations:
+# `every 5::k`, resolution `every 4::k`) picks a method and its points join
+# into a line.
 
 # Stretch against the passes or iterations per 0.01 s step.
 set output 'iterations.png'
@@ -27,13 +29,17 @@ set xlabel 'relaxation passes (Verlet) or iterations (XPBD) per step'
 set xtics (5, 10, 20, 55, 100, 200)
 set xrange [4:250]
 set ylabel 'mean stretch of the 992 edges'
-plot 'iterations.csv' skip 1 every 3::0 using 4:12 with linespoints ls 1 title 'Verlet (rigid links)', \
-     ''               skip 1 every 3::1 using 4:12 with linespoints ls 2 title 'XPBD, alpha = 0', \
-     ''               skip 1 every 3::2 using 4:12 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N'
+plot 'iterations.csv' skip 1 every 5::0 using 4:12 with linespoints ls 1 title 'Verlet (rigid links)', \
+     ''               skip 1 every 5::1 using 4:12 with linespoints ls 2 title 'XPBD, alpha = 0, colours', \
+     ''               skip 1 every 5::3 using 4:12 with linespoints ls 2 dt 2 title 'XPBD, alpha = 0, list order', \
+     ''               skip 1 every 5::2 using 4:12 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N, colours', \
+     ''               skip 1 every 5::4 using 4:12 with linespoints ls 3 dt 2 title 'XPBD, alpha = 0.002 m/N, list order'
 set ylabel 'largest stretch of any edge'
-plot 'iterations.csv' skip 1 every 3::0 using 4:13 with linespoints ls 1 title 'Verlet (rigid links)', \
-     ''               skip 1 every 3::1 using 4:13 with linespoints ls 2 title 'XPBD, alpha = 0', \
-     ''               skip 1 every 3::2 using 4:13 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N'
+plot 'iterations.csv' skip 1 every 5::0 using 4:13 with linespoints ls 1 title 'Verlet (rigid links)', \
+     ''               skip 1 every 5::1 using 4:13 with linespoints ls 2 title 'XPBD, alpha = 0, colours', \
+     ''               skip 1 every 5::3 using 4:13 with linespoints ls 2 dt 2 title 'XPBD, alpha = 0, list order', \
+     ''               skip 1 every 5::2 using 4:13 with linespoints ls 3 title 'XPBD, alpha = 0.002 m/N, colours', \
+     ''               skip 1 every 5::4 using 4:13 with linespoints ls 3 dt 2 title 'XPBD, alpha = 0.002 m/N, list order'
 unset multiplot
 unset xtics
 set xtics
@@ -83,7 +89,8 @@ set xtics
 
 # Which stiffnesses stay bounded at which rate.
 set output 'stiffness-limit.png'
-set multiplot layout 1,2 title 'The stiffness limit: bounded for 10 s (finite, every particle within 10 m of its pole)'
+set terminal pngcairo size 1500,460 font 'DejaVu Sans,10'
+set multiplot layout 1,3 title 'The stiffness limit: bounded for 10 s (finite, every particle within 10 m of its pole)'
 set logscale xy
 set xlabel 'steps per simulated second'
 set xtics (100, 200, 300, 500, 1000)
@@ -97,7 +104,11 @@ plot 'stiffness-limit.csv' skip 1 using 5:(pick(is('springs') && $9 == 1, $6)) w
 set title 'XPBD flag, 1 substep x 11 iterations'
 plot 'stiffness-limit.csv' skip 1 using 5:(pick(is('xpbd') && $9 == 1, $6)) with points ls 1 title 'bounded', \
      ''                    skip 1 using 5:(pick(is('xpbd') && $9 == 0, $6)) with points ls 4 title 'flew apart'
+set title 'VBD flag, 20 iterations (springs of stiffness k)'
+plot 'stiffness-limit.csv' skip 1 using 5:(pick(is('vbd') && $9 == 1, $6)) with points ls 1 title 'bounded', \
+     ''                    skip 1 using 5:(pick(is('vbd') && $9 == 0, $6)) with points ls 4 title 'flew apart'
 unset multiplot
+set terminal pngcairo size 1100,460 font 'DejaVu Sans,10'
 unset title
 set key inside top right
 set autoscale xy
@@ -114,15 +125,40 @@ set xlabel 'particles'
 set xtics (273, 1025, 3969)
 set xrange [200:5000]
 set ylabel 'mean stretch of the edges'
-plot 'resolution.csv' skip 1 every 3::0 using (particles(strcol(7))):12 with linespoints ls 1 title 'Verlet, 55 passes', \
-     ''               skip 1 every 3::1 using (particles(strcol(7))):12 with linespoints ls 4 title 'springs, 500 N/m, 1000 steps/s', \
-     ''               skip 1 every 3::2 using (particles(strcol(7))):12 with linespoints ls 3 title 'XPBD, 5 x 11, alpha = 0.002 m/N'
+plot 'resolution.csv' skip 1 every 4::0 using (particles(strcol(7))):12 with linespoints ls 1 title 'Verlet, 55 passes', \
+     ''               skip 1 every 4::1 using (particles(strcol(7))):12 with linespoints ls 4 title 'springs, 500 N/m, 1000 steps/s', \
+     ''               skip 1 every 4::2 using (particles(strcol(7))):12 with linespoints ls 3 title 'XPBD, 5 x 11, alpha = 0.002 m/N', \
+     ''               skip 1 every 4::3 using (particles(strcol(7))):12 with linespoints ls 2 title 'VBD, 500 N/m, 20 iterations'
 set ylabel 'largest stretch of any edge'
-plot 'resolution.csv' skip 1 every 3::0 using (particles(strcol(7))):13 with linespoints ls 1 title 'Verlet, 55 passes', \
-     ''               skip 1 every 3::1 using (particles(strcol(7))):13 with linespoints ls 4 title 'springs, 500 N/m, 1000 steps/s', \
-     ''               skip 1 every 3::2 using (particles(strcol(7))):13 with linespoints ls 3 title 'XPBD, 5 x 11, alpha = 0.002 m/N'
+plot 'resolution.csv' skip 1 every 4::0 using (particles(strcol(7))):13 with linespoints ls 1 title 'Verlet, 55 passes', \
+     ''               skip 1 every 4::1 using (particles(strcol(7))):13 with linespoints ls 4 title 'springs, 500 N/m, 1000 steps/s', \
+     ''               skip 1 every 4::2 using (particles(strcol(7))):13 with linespoints ls 3 title 'XPBD, 5 x 11, alpha = 0.002 m/N', \
+     ''               skip 1 every 4::3 using (particles(strcol(7))):13 with linespoints ls 2 title 'VBD, 500 N/m, 20 iterations'
 set ylabel 'microseconds per 0.01 s clock step'
-plot 'resolution-timing.csv' skip 1 every 3::0 using (particles(strcol(7))):9 with linespoints ls 1 title 'Verlet', \
-     ''                      skip 1 every 3::1 using (particles(strcol(7))):9 with linespoints ls 4 title 'springs (to flying apart)', \
-     ''                      skip 1 every 3::2 using (particles(strcol(7))):9 with linespoints ls 3 title 'XPBD'
+plot 'resolution-timing.csv' skip 1 every 4::0 using (particles(strcol(7))):9 with linespoints ls 1 title 'Verlet', \
+     ''                      skip 1 every 4::1 using (particles(strcol(7))):9 with linespoints ls 4 title 'springs (to flying apart)', \
+     ''                      skip 1 every 4::2 using (particles(strcol(7))):9 with linespoints ls 3 title 'XPBD', \
+     ''                      skip 1 every 4::3 using (particles(strcol(7))):9 with linespoints ls 2 title 'VBD'
+unset multiplot
+
+# One implicit Euler step solved two ways, and the reference.
+set output 'convergence.png'
+set terminal pngcairo size 1100,460 font 'DejaVu Sans,10'
+set key right center
+set multiplot layout 1,2 title 'One implicit Euler step of the cloth in tension (h = 0.01 s, undamped), from the same target y'
+unset logscale
+set logscale y
+set autoscale xy
+unset xtics
+set xtics
+set format y '10^{%L}'
+set xlabel 'iteration'
+set ylabel 'residual |M (x - y) / h^2 - f(x)|, N'
+plot 'convergence.csv' skip 1 using 2:(pick(is('xpbd'), $3)) with lines ls 3 title 'XPBD (1 substep, compliance 1/k)', \
+     ''                skip 1 using 2:(pick(is('vbd'), $3)) with lines ls 2 title 'VBD', \
+     ''                skip 1 using 2:(pick(is('newton'), $3)) with linespoints ls 1 title 'Newton (the reference)'
+set ylabel 'distance to the reference solution, m'
+plot 'convergence.csv' skip 1 using 2:(pick(is('xpbd') && $4 > 0, $4)) with lines ls 3 title 'XPBD', \
+     ''                skip 1 using 2:(pick(is('vbd') && $4 > 0, $4)) with lines ls 2 title 'VBD', \
+     ''                skip 1 using 2:(pick(is('newton') && $4 > 0, $4)) with linespoints ls 1 title 'Newton'
 unset multiplot

@@ -1,7 +1,8 @@
-// The Verlet relaxation computes groups of links in vector lanes. Every
-// width must give the bits of the plain scalar code, also for the cases that
-// the programs' scenes never reach: coincident ends, a particle linked to
-// itself, signed zeros, lists whose length is no multiple of the width.
+// The Verlet relaxation and the XPBD solver's coloured sweep compute groups
+// of links in vector lanes. Every width must give the bits of the plain
+// scalar code, also for the cases that the programs' scenes never reach:
+// coincident ends, a particle linked to itself, a link between two anchors,
+// signed zeros, lists whose length is no multiple of the width.
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "RelaxationWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
+#include "VbdSystem.h"
 #include "VerletSystem.h"
+#include "XpbdSystem.h"
 
 namespace {
 
@@ -101,7 +104,30 @@ std::vector<std::uint64_t> record(MessyScene<System>& scene, int steps)
     return bits;
 }
 
-const int widths[] = {2, 4, 8};
+// 20 steps, the links' rest lengths scaled by `factor` (a change between
+// steps takes effect in the next one), 20 more.
+template <typename System>
+std::vector<std::uint64_t> recordAcrossRestChange(MessyScene<System>& scene, double factor)
+{
+    std::vector<std::uint64_t> bits = record(scene, 20);
+    for (RigidLink& l : scene.system.links) {
+        l.restLength *= factor;
+    }
+    const std::vector<std::uint64_t> more = record(scene, 20);
+    bits.insert(bits.end(), more.begin(), more.end());
+    return bits;
+}
+
+// run(width) at widths 2, 4 and 8 against run(1), the plain scalar code.
+template <typename Run>
+void expectTheScalarBitsAtEveryWidth(Run run)
+{
+    const std::vector<std::uint64_t> scalar = run(1);
+    for (const int width : {2, 4, 8}) {
+        SCOPED_TRACE(width);
+        EXPECT_TRUE(run(width) == scalar);
+    }
+}
 
 TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
 {
@@ -121,19 +147,81 @@ TEST(RelaxationWidth, VerletSystemGivesTheScalarBitsAtEveryWidth)
             scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
             scene.system.addSpring(Spring(scene.p[2], scene.p[20], 40.0, 0.3));
             scene.system.prepare();
-            std::vector<std::uint64_t> bits = record(scene, 20);
-            // Rest lengths changed between steps take effect in the next one.
-            for (RigidLink& l : scene.system.links) {
-                l.restLength *= 0.9;
-            }
-            const std::vector<std::uint64_t> more = record(scene, 20);
-            bits.insert(bits.end(), more.begin(), more.end());
-            return bits;
+            return recordAcrossRestChange(scene, 0.9);
         };
-        const std::vector<std::uint64_t> scalar = run(1);
-        for (int width : widths) {
-            SCOPED_TRACE(width);
-            EXPECT_TRUE(run(width) == scalar);
+        expectTheScalarBitsAtEveryWidth(run);
+    }
+}
+
+TEST(RelaxationWidth, ColouredXpbdGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    // Rigid and compliant links, with random masses and with equal ones, a
+    // link between the two anchors among them.
+    for (const double compliance : {0.0, 2e-3}) {
+        for (const bool equalMasses : {false, true}) {
+            SCOPED_TRACE(compliance);
+            SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
+            auto run = [compliance, equalMasses](int width) {
+                relaxationwidth::force(width);
+                MessyScene<XpbdSystem> scene(9.81, 100);
+                scene.system.substeps = 2;
+                scene.system.iterations = 3;
+                scene.system.compliance = compliance;
+                if (equalMasses) {
+                    for (Particle* q : scene.p) {
+                        q->mass = 0.7;
+                    }
+                }
+                scene.addEdges([&scene](Particle* a, Particle* b) { scene.system.addLink(RigidLink(a, b)); });
+                scene.system.addLink(RigidLink(scene.p[0], scene.p[9]));
+                scene.system.prepare();
+                EXPECT_GT(scene.system.colourCount(), 4);
+                // The rest lengths change by little: the tangle of rigid
+                // links would fly apart, and a NaN's sign is no bit the
+                // solvers keep.
+                return recordAcrossRestChange(scene, 0.98);
+            };
+            expectTheScalarBitsAtEveryWidth(run);
+        }
+    }
+}
+
+TEST(RelaxationWidth, VbdGivesTheScalarBitsAtEveryWidth)
+{
+    WidthGuard guard;
+    // Springs of random and of equal masses, coincident ends and a particle
+    // sprung to itself among them, damped and undamped.
+    for (const double damping : {0.0, 0.3}) {
+        for (const bool equalMasses : {false, true}) {
+            SCOPED_TRACE(damping);
+            SCOPED_TRACE(equalMasses ? "equal masses" : "random masses");
+            auto run = [damping, equalMasses](int width) {
+                relaxationwidth::force(width);
+                MessyScene<VbdSystem> scene(9.81, 100);
+                scene.system.iterations = 3;
+                if (equalMasses) {
+                    for (Particle* q : scene.p) {
+                        q->mass = 0.7;
+                    }
+                }
+                double k = 30.0;
+                scene.addEdges([&scene, &k, damping](Particle* a, Particle* b) {
+                    scene.system.addSpring(Spring(a, b, k, damping));
+                    k = k < 300.0 ? k * 1.1 : 30.0;
+                });
+                scene.system.prepare();
+                EXPECT_GT(scene.system.colourCount(), 3);
+                std::vector<std::uint64_t> bits = record(scene, 20);
+                // A stiffness changed between steps takes effect in the next.
+                for (Spring& s : scene.system.springs) {
+                    s.stiffness *= 1.5;
+                }
+                const std::vector<std::uint64_t> more = record(scene, 20);
+                bits.insert(bits.end(), more.begin(), more.end());
+                return bits;
+            };
+            expectTheScalarBitsAtEveryWidth(run);
         }
     }
 }

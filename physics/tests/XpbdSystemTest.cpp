@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include "ParticleBits.h"
+#include "RelaxationWidth.h"
 #include "SolverFixtures.h"
 #include "Terrain.h"
 #include "VerletSystem.h"
@@ -50,42 +51,10 @@ double largestStretch(const XpbdSystem& system)
 
 TEST(XpbdSystem, OneSubstepOfOneIterationMovesFreeParticlesAsTheVerletSolver)
 {
-    // Three free particles under gravity, wind and a triangle's air force,
-    // one of them starting just above the ground: no links, so the two
-    // solvers must give the same bits, ground contact included.
-    Particles pv;
-    Particles px;
-    VerletSystem verlet(9.81, 100);
     XpbdSystem xpbd(9.81, 100);
     xpbd.substeps = 1;
     xpbd.iterations = 1;
-    const Vector3 corners[] = {{0.0, 0.0, 1.0}, {0.3, 0.1, 1.2}, {0.1, 0.4, 0.004}};
-    const double masses[] = {0.1, 0.2, 0.15};
-    Particle* v[3];
-    Particle* x[3];
-    for (int k = 0; k < 3; ++k) {
-        v[k] = pv.add(verlet, corners[k], masses[k]);
-        x[k] = px.add(xpbd, corners[k], masses[k]);
-    }
-    verlet.addTriangle(AeroTriangle(v[0], v[1], v[2]));
-    xpbd.addTriangle(AeroTriangle(x[0], x[1], x[2]));
-    verlet.setWind(Vector3(9.0, 0.5, 0.2));
-    xpbd.setWind(Vector3(9.0, 0.5, 0.2));
-    verlet.prepare();
-    xpbd.prepare();
-    for (int step = 0; step < 150; ++step) {
-        verlet.step();
-        xpbd.step();
-        for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(bitsOf(x[k]->position.x), bitsOf(v[k]->position.x)) << "step " << step;
-            ASSERT_EQ(bitsOf(x[k]->position.y), bitsOf(v[k]->position.y)) << "step " << step;
-            ASSERT_EQ(bitsOf(x[k]->position.z), bitsOf(v[k]->position.z)) << "step " << step;
-            const Vector3 a = xpbd.velocityOf(*x[k]);
-            const Vector3 b = verlet.velocityOf(*v[k]);
-            ASSERT_EQ(bitsOf(a.z), bitsOf(b.z)) << "step " << step;
-        }
-    }
-    EXPECT_EQ(x[2]->position.z, 0.0) << "the low particle lies on the ground";
+    expectFreeParticlesMoveAsVerlet(xpbd);
 }
 
 TEST(XpbdSystem, RigidLinksHoldTheChainCloserAsIterationsGrow)
@@ -136,6 +105,178 @@ TEST(XpbdSystem, AParticleHangsAtTheStretchItsComplianceGives)
         // start has died down.
         EXPECT_NEAR(stretch, expected, 0.01 * expected) << substeps << " substeps";
         EXPECT_EQ(top->position.z, 2.0) << "the anchor holds exactly";
+    }
+}
+
+// A sheet of columns x rows particles hanging from two corners, its links
+// across, down and along both diagonals of every cell (the flag's order).
+std::vector<Particle*> hangSheet(XpbdSystem& system, Particles& particles, int columns, int rows)
+{
+    std::vector<Particle*> grid;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            grid.push_back(particles.add(system, Vector3(j * 0.1, 0.01 * ((i + j) % 3), 10.0 - i * 0.1), 0.01));
+        }
+    }
+    auto at = [&](int i, int j) { return grid[static_cast<size_t>(i * columns + j)]; };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i, j + 1)));
+        }
+    }
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i + 1, j)));
+        }
+    }
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addLink(RigidLink(at(i, j), at(i + 1, j + 1)));
+            system.addLink(RigidLink(at(i, j + 1), at(i + 1, j)));
+        }
+    }
+    system.addAnchor(Anchor(at(0, 0)));
+    system.addAnchor(Anchor(at(rows - 1, 0)));
+    system.setWind(Vector3(4.0, 0.5, 0.2));
+    for (int i = 0; i + 1 < rows; ++i) {
+        for (int j = 0; j + 1 < columns; ++j) {
+            system.addTriangle(AeroTriangle(at(i, j), at(i + 1, j), at(i, j + 1)));
+        }
+    }
+    return grid;
+}
+
+TEST(XpbdSystem, TheGreedyColouringKeepsEachColoursLinksApart)
+{
+    Particles particles;
+    XpbdSystem system(9.81, 100);
+    hangSheet(system, particles, 9, 6);
+    system.prepare();
+    ASSERT_GT(system.colourCount(), 1);
+    for (int c = 0; c < system.colourCount(); ++c) {
+        std::vector<int> uses(system.particles.size(), 0);
+        int links = 0;
+        for (std::size_t k = 0; k < system.links.size(); ++k) {
+            if (system.colourOf(k) == c) {
+                uses[static_cast<size_t>(system.links[k].a->index)] += 1;
+                uses[static_cast<size_t>(system.links[k].b->index)] += 1;
+                links += 1;
+            }
+        }
+        EXPECT_GT(links, 0) << "colour " << c;
+        EXPECT_LE(*std::max_element(uses.begin(), uses.end()), 1) << "colour " << c;
+    }
+    // Greedy in list order: the first link takes colour 0, and a link takes
+    // a higher colour only where every lower one is taken at one of its ends.
+    EXPECT_EQ(system.colourOf(0), 0);
+}
+
+TEST(XpbdSystem, OneColourPerLinkSweepsTheListWithItsBits)
+{
+    // Colour by colour with a colour per link is list order, whatever the
+    // vector width: the coloured sweep's arithmetic is the list's.
+    struct WidthGuard {
+        ~WidthGuard() { relaxationwidth::force(0); }
+    } guard;
+    auto run = [](XpbdSystem::Order order, int width) {
+        relaxationwidth::force(width);
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.compliance = 1e-3;
+        system.order = order;
+        hangSheet(system, particles, 9, 6);
+        system.prepare();
+        if (order == XpbdSystem::Order::Colours) {
+            std::vector<int> own(system.links.size());
+            for (std::size_t k = 0; k < own.size(); ++k) {
+                own[k] = static_cast<int>(k);
+            }
+            system.useColouring(own);
+        }
+        std::vector<std::uint64_t> bits;
+        for (int step = 0; step < 30; ++step) {
+            system.step();
+            appendParticleBits(system, bits);
+        }
+        return bits;
+    };
+    const std::vector<std::uint64_t> list = run(XpbdSystem::Order::List, 0);
+    for (const int width : {1, 2, 4, 8}) {
+        EXPECT_TRUE(run(XpbdSystem::Order::Colours, width) == list) << "width " << width;
+    }
+}
+
+TEST(XpbdSystem, AnOrderChangedBetweenStepsSweepsFromTheNextStep)
+{
+    // A solver switched from list to colours and back goes on as a solver
+    // built with the new order from the state it had.
+    auto build = [](Particles& particles, XpbdSystem& system, XpbdSystem::Order order) {
+        system.compliance = 1e-3;
+        system.order = order;
+        hangSheet(system, particles, 9, 6);
+        system.prepare();
+    };
+    Particles pa;
+    XpbdSystem switched(9.81, 100);
+    build(pa, switched, XpbdSystem::Order::List);
+    for (const XpbdSystem::Order order : {XpbdSystem::Order::Colours, XpbdSystem::Order::List}) {
+        for (int step = 0; step < 10; ++step) {
+            switched.step();
+        }
+        std::vector<unsigned char> state(switched.stateSize());
+        switched.saveState(state.data());
+        switched.order = order;
+        Particles pb;
+        XpbdSystem fresh(9.81, 100);
+        build(pb, fresh, order);
+        fresh.restoreState(state.data());
+        for (int step = 0; step < 10; ++step) {
+            switched.step();
+            fresh.step();
+        }
+        std::vector<std::uint64_t> a;
+        std::vector<std::uint64_t> b;
+        appendParticleBits(switched, a);
+        appendParticleBits(fresh, b);
+        EXPECT_TRUE(a == b) << (order == XpbdSystem::Order::List ? "back to list" : "to colours");
+    }
+}
+
+TEST(XpbdSystem, EachLinkOfAHangingChainCarriesTheMassBelowIt)
+{
+    // Link k (from the top) of a still chain holds the weight of the
+    // particles below it: it stretches by that weight times alpha, in
+    // either order.
+    const double alpha = 2e-3;
+    const double masses[] = {0.0, 0.05, 0.02, 0.08, 0.03};
+    for (const XpbdSystem::Order order : {XpbdSystem::Order::List, XpbdSystem::Order::Colours}) {
+        Particles particles;
+        XpbdSystem system(9.81, 100);
+        system.substeps = 2;
+        system.iterations = 40;
+        system.compliance = alpha;
+        system.order = order;
+        std::vector<Particle*> chain;
+        for (int k = 0; k < 5; ++k) {
+            chain.push_back(particles.add(system, Vector3(0.0, 0.0, 3.0 - 0.2 * k), k == 0 ? 1.0 : masses[k]));
+            if (k > 0) {
+                system.addLink(RigidLink(chain[k - 1], chain[k]));
+            }
+        }
+        system.addAnchor(Anchor(chain[0]));
+        system.prepare();
+        for (int step = 0; step < 3000; ++step) {
+            system.step();
+        }
+        for (int k = 1; k < 5; ++k) {
+            double below = 0.0;
+            for (int j = k; j < 5; ++j) {
+                below += masses[j];
+            }
+            const double expected = below * 9.81 * alpha;
+            const double stretch = chain[k - 1]->position.distanceTo(chain[k]->position) - 0.2;
+            EXPECT_NEAR(stretch, expected, 0.01 * expected) << "link " << k;
+        }
     }
 }
 

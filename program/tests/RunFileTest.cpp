@@ -64,9 +64,11 @@ TEST(RunFile, WrittenRunsReadBackAndReplayToTheSameBits)
     flagRun.seek(60);
     const std::string text = writeRun(flag, "flag", RunTerrain{}, flagRun, 60);
     EXPECT_EQ(text,
-              "run 1\nprogram flag\nterrain none\nsetting wind 1\nsetting passes 55\nsetting stiffness 500\n"
+              "run 2\nprogram flag\nterrain none\nsetting wind 1\nsetting passes 55\nsetting stiffness 500\n"
               "setting xpbd 0\nsetting compliance 0.002\nsetting substeps 5\nsetting iterations 11\n"
-              "setting verlet-rate 100\nsetting spring-rate 1000\nsetting xpbd-rate 100\nsetting cells 20x12\n"
+              "setting order colours\nsetting vbd 0\nsetting vbd-iterations 20\n"
+              "setting verlet-rate 100\nsetting spring-rate 1000\nsetting xpbd-rate 100\nsetting vbd-rate 100\n"
+              "setting cells 20x12\n"
               "at 60\nend 90\ninput 0 set stiffness 750\ninput 40 set wind 0.35\n");
     EXPECT_EQ(runProgramName(text), "flag");
 
@@ -140,6 +142,42 @@ TEST(RunFile, SettingsThatRebuildStartANewRunThatRecordsThem)
     EXPECT_EQ(other.partCount(), 3);
 }
 
+TEST(RunFile, AVersionOneRunHasTheSettingsItWasSavedWith)
+{
+    // Saved before the XPBD order was a setting, such a run swept the links
+    // in list order: read so, it replays to its bits; a run of today's
+    // version without the setting takes the default.
+    FlagProgram flag;
+    const int order = flag.findSetting("order");
+    ASSERT_GE(order, 0);
+    const char* const end = "at 10\nend 10\n";
+    struct Case {
+        std::string head;
+        const char* order;
+    };
+    for (const Case& c : {Case{"run 1\nprogram flag\nterrain none\nsetting xpbd 1\n", "list"},
+                          Case{"run 1\nprogram flag\nterrain none\nsetting order colours\n", "colours"},
+                          Case{"run 2\nprogram flag\nterrain none\nsetting xpbd 1\n", nullptr}}) {
+        SCOPED_TRACE(c.head);
+        RunRecord record;
+        std::string error;
+        ASSERT_TRUE(readRun(c.head + end, flag, "flag", record, error)) << error;
+        const RunSetting* named = nullptr;
+        for (const RunSetting& s : record.settings) {
+            named = s.id == order ? &s : named;
+        }
+        if (!c.order) {
+            EXPECT_EQ(named, nullptr);
+            continue;
+        }
+        ASSERT_NE(named, nullptr);
+        EXPECT_STREQ(named->text, c.order);
+        // Written again, it is a run of today's version that names it.
+        EXPECT_NE(writeRun(flag, record).find(std::string("run 2\n")), std::string::npos);
+        EXPECT_NE(writeRun(flag, record).find(std::string("\nsetting order ") + c.order + "\n"), std::string::npos);
+    }
+}
+
 TEST(RunFile, RefusalsNameTheLineAndTheReason)
 {
     FlagProgram flag;
@@ -152,7 +190,7 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
     const std::vector<Case> cases = {
         {"", "line 1: the run is empty"},
         {"hello\n", "line 1: not a run"},
-        {"run 2\n", "line 1: run format version 2 is not known"},
+        {"run 3\n", "line 1: run format version 3 is not known"},
         {"run 1\nprogram glider\n", "line 2: this is a run of the glider program, not of flag"},
         {"run 1\nprogram  flag\n", "line 2: 'program  flag' is not words separated by single spaces"},
         {"run 1\nprogram flag\nterrain file abc 12\n", "line 3: the terrain's SHA-256 is not 64"},
@@ -190,7 +228,7 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
          "step, more than the budget of 14000000"},
         {head + "setting xpbd 1\nsetting substeps 50\n" + tail + "input 3 set iterations 30\ninput 4 set iterations 100\n",
          "line 9: cells 20x12, verlet-rate 100, passes 55, spring-rate 1000, xpbd 1, xpbd-rate 100, substeps 50, "
-         "iterations 100 ask for"},
+         "iterations 100, order list ask for"},
         {head + tail + "input 0 set cells 200x200\n", "line 6: cells 200x200, verlet-rate 100"},
         {std::string(maxRunTextBytes + 1, '\n'), "the run is too large"},
     };
@@ -231,7 +269,7 @@ TEST(RunFile, RefusalsNameTheLineAndTheReason)
 // back as it was; the replay has the bits of the setting given first.
 TEST(RunFile, AStepZeroInputThatShapesTheSceneRoundTrips)
 {
-    const std::string text = "run 1\nprogram flag\nterrain none\nsetting cells 1x1\nsetting wind 1.5\nat 120\nend 150\n"
+    const std::string text = "run 2\nprogram flag\nterrain none\nsetting cells 1x1\nsetting wind 1.5\nat 120\nend 150\n"
                              "input 0 set cells 16x10\ninput 60 set passes 20\n";
     FlagProgram flag;
     RunRecord record;

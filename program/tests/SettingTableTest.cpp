@@ -39,9 +39,21 @@ void checkTable(Program& program)
         for (std::size_t j = 0; j < s.stops.size(); ++j) {
             ProgramInput input{};
             EXPECT_TRUE(program.parseSetting(s.name, s.stops[j], input)) << s.stops[j];
-            if (j > 0) {
+            if (s.kind == SettingInfo::Kind::Choice) {
+                // A name stands for its place, and reads back as itself.
+                EXPECT_EQ(input.value, static_cast<double>(j));
+                EXPECT_EQ(textOf(program, k, input.value), s.stops[j]);
+            } else if (j > 0) {
                 EXPECT_GT(std::strtod(s.stops[j], nullptr), std::strtod(s.stops[j - 1], nullptr)) << "ascending";
             }
+        }
+        if (s.kind == SettingInfo::Kind::Choice) {
+            ProgramInput input{};
+            EXPECT_FALSE(program.parseSetting(s.name, "0", input)) << "a name, not its place";
+            EXPECT_FALSE(program.parseSetting(s.name, "", input));
+            const std::string why = program.settingRefusal(k, static_cast<double>(s.stops.size()));
+            EXPECT_NE(why.find(s.name), std::string::npos) << why;
+            EXPECT_NE(why.find(s.stops.back()), std::string::npos) << why;
         }
         if (s.kind == SettingInfo::Kind::Number) {
             const double step = s.multipleOf > 0.0 ? s.multipleOf : 1e-9 * (s.maximum - s.minimum) + 1e-12;

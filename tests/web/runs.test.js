@@ -77,7 +77,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 150, changed));
         assert.equal(cut.hash, h.native(['hash', 'flag', '150', ...changed]).trim());
         assert.equal(h.native(['hash', '--run', h.savedRun(cut.text)]).trim(), cut.hash, 'simbench hash --run');
-        assert.match(cut.link, /#run=run%201%0Aprogram%20flag%0A/);
+        assert.match(cut.link, /#run=run%202%0Aprogram%20flag%0A/);
         assert.deepEqual(await page.errors(), []);
         await page.close();
 
@@ -155,7 +155,7 @@ h.forEachEngine('runs rewound and shared', (engine) => {
             const native = h.nativeRows('glider', n, [...terrain, ...keysUpTo(presses, n)]);
             assert.deepEqual(rows[k], native, `after seeking to ${n}`);
         });
-        assert.match(run.text, /^run 1\nprogram glider\nterrain shipped\n/);
+        assert.match(run.text, /^run 2\nprogram glider\nterrain shipped\n/);
         assert.equal(run.hash, h.native(['hash', 'glider', '300', ...keys]).trim());
         assert.equal(h.native(['hash', '--run', h.savedRun(run.text), ...terrain]).trim(), run.hash);
         await page.close();

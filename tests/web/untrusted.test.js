@@ -83,7 +83,7 @@ h.forEachEngine('runs from anyone', (engine) => {
             {name: 'an input raising the work over the budget', file: fault('work-raised-by-an-input.run')},
             {name: 'a flag run over a terrain', file: fault('flag-over-a-terrain.run')},
             {name: 'a byte-order mark', file: fault('byte-order-mark.run'), asFile: true},
-            {name: 'a NUL', file: fault('nul.run'), asFile: true},
+            {name: 'a NUL', file: fault('nul-byte.run'), asFile: true},
             {name: 'a file over the reader\'s bound', file: bytesFile(Buffer.alloc(tooLong, 10)), asFile: true},
         ];
         for (const c of cases) {
@@ -170,7 +170,7 @@ h.forEachEngine('runs from anyone', (engine) => {
         await page.click('#xpbd');
         const result = await page.evaluate(() => {
             const demo = window.particleDemo;
-            const substeps = demo.set('substeps', '50');
+            const substeps = demo.set('substeps', '100');
             const iterations = demo.set('iterations', '100');
             return {substeps, iterations, slider: document.getElementById('iterations').value,
                     value: document.getElementById('iterations-value').textContent,
@@ -178,7 +178,7 @@ h.forEachEngine('runs from anyone', (engine) => {
         });
         let reason;
         try {
-            h.native(['hash', 'flag', '1', '--set', 'xpbd=1', '--set', 'substeps=50', '--set', 'iterations=100']);
+            h.native(['hash', 'flag', '1', '--set', 'xpbd=1', '--set', 'substeps=100', '--set', 'iterations=100']);
         } catch (error) {
             reason = error.stderr.split('\n')[0].replace('simbench: --set: ', '');
         }

@@ -10,15 +10,6 @@ const {execFileSync} = require('node:child_process');
 const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
-// The rows of particles first..first+272, numbered from 0.
-function renumbered(rows, first)
-{
-    return rows.slice(first, first + 273).map((row) => {
-        const [step, particle, ...rest] = row.split(',');
-        return [step, String(Number(particle) - first), ...rest].join(',');
-    });
-}
-
 h.forEachEngine('third flag', (engine) => {
     let browser;
     before(async () => { browser = await h.launchBrowser(engine); });
@@ -36,13 +27,33 @@ h.forEachEngine('third flag', (engine) => {
             const rows = await h.pageRows(page);
             assert.equal(rows.length, 819);
             assert.deepEqual(rows, h.nativeRows('flag', n, ['--set', 'xpbd=1']), `step ${n}`);
-            assert.deepEqual(renumbered(rows, 546), h.nativeRows('flag-xpbd', n), `flag-xpbd at step ${n}`);
+            assert.deepEqual(h.renumberedRows(rows, 546), h.nativeRows('flag-xpbd', n), `flag-xpbd at step ${n}`);
         }
         await page.click('#xpbd');
         assert.equal(await page.evaluate(() => window.particleDemo.stepCount()), 0);
         assert.match(await h.text(page, 'caption'), /^Two identical flags/);
         await h.stepsFromReset(page, 120);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 120));
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+    });
+
+    it('the order is a choice of list or colours; list order has the bits it had before', async () => {
+        const page = await h.openPage(browser, 'flag.html');
+        await h.stepsFromReset(page, 0);
+        await page.click('#xpbd');
+        const shown = await page.evaluate(() => {
+            const select = document.getElementById('order');
+            const names = Array.from(select.options).map((o) => o.value);
+            const before = document.getElementById('order-value').textContent;
+            select.value = 'list';
+            select.dispatchEvent(new Event('change', {bubbles: true}));
+            return {names, before, after: document.getElementById('order-value').textContent};
+        });
+        assert.deepEqual(shown, {names: ['list', 'colours'], before: 'colours', after: 'list'});
+        assert.equal(await page.evaluate(() => window.particleDemo.set('order', 'colors')), false, 'a name it has');
+        await h.stepsFromReset(page, 80);
+        assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 80, ['--set', 'xpbd=1', '--set', 'order=list']));
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });
@@ -85,7 +96,7 @@ h.forEachEngine('third flag', (engine) => {
             lines: Number(document.getElementById('experiment-plot').getAttribute('data-series')),
             chart: document.querySelectorAll('#experiment-plot canvas').length,
         }));
-        assert.deepEqual(drawn, {progress: 1, lines: 2, chart: 1}, 'the springs and XPBD, in one chart');
+        assert.deepEqual(drawn, {progress: 1, lines: 3, chart: 1}, 'the springs, XPBD and VBD, in one chart');
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });

@@ -1,12 +1,14 @@
 #!/bin/sh
 # The figures of the lab's worked experiments (docs/lab.md), from simbench's
-# metrics: prints two CSV tables on standard output.
+# metrics: prints three CSV tables on standard output.
 #   stiffness: the spring flag's stretch and jitter per spring stiffness,
 #     over 10-30 s of simulated time. Jitter is the RMS of the free lower
 #     corner's height about its centred moving mean over 0.1 s (11 rows:
 #     the fast shaking) and over 0.5 s (51 rows: also the flapping).
 #   glide: the glider's glide ratio over stated windows, with and without
 #     four presses of Down at 1.0 s, on the shipped terrain.
+#   flights: the glider's measurements every 0.5 s with 0, 3, 4 and 5
+#     presses of Down at 1.0 s, on the shipped terrain.
 # usage: tools/measure/lab-worksheets.sh [SIMBENCH]   (default build/tools/simbench/simbench)
 set -eu
 simbench=${1:-build/tools/simbench/simbench}
@@ -49,3 +51,11 @@ glide "hands off" 4 6
 glide "four Down at 1.0 s" 0.5 1
 glide "four Down at 1.0 s" 5 10
 glide "four Down at 1.0 s" 10 15
+
+echo
+echo "presses,time,height,airspeed,sink_rate,glide_ratio,distance"
+for presses in 0 3 4 5; do
+    keys=$(printf '%*s' "$presses" '' | tr ' ' D)
+    "$simbench" metrics glider 2000 50 --terrain "$terrain" ${keys:+--keys 100:$keys} |
+        awk -F, -v p="$presses" 'NR > 1 { printf "%d,%s,%.4g,%.4g,%.4g,%s,%.4g\n", p, $2, $3, $4, $5, ($6 == "" ? "" : sprintf("%.4g", $6)), $7 }'
+done

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs the flag's five experiments at full size and draws their plots:
-# NAME.csv (simulated quantities), NAME-timing.csv (cost per clock step) and
-# NAME.png in the output directory. Minutes of run time.
+# Runs the flag's six experiments at full size and draws their plots:
+# NAME.csv (simulated quantities), NAME-timing.csv (cost per clock step, or
+# per solver iteration) and NAME.png in the output directory. Minutes of run
+# time.
 #
 # usage: tools/measure/run-experiments.sh [SIMBENCH [DIRECTORY]]
 #   SIMBENCH   the built program (default: build/tools/simbench/simbench)
@@ -21,7 +22,7 @@ command -v gnuplot >/dev/null || {
     exit 1
 }
 mkdir -p "$out"
-for name in iterations step-rate small-steps stiffness-limit resolution; do
+for name in iterations step-rate small-steps stiffness-limit resolution convergence; do
     echo "run-experiments: $name" >&2
     "$simbench" experiment "$name" --timing >"$out/$name.csv" 2>"$out/$name-timing.csv"
 done

@@ -3,8 +3,9 @@
 # clock step is derived (docs/performance.md): a benchmark, not a test.
 # Runs `simbench hash SCENE STEPS --set ...` for cases that each load one
 # kind of work (a Verlet step and its relaxation passes, a spring step, an
-# XPBD substep and its iterations, on small and large cloths), then the
-# heaviest combinations the budget accepts, each ROUNDS times as a whole
+# XPBD substep and its iterations in either order, a VBD step and its
+# iterations, on small and large cloths), then the heaviest combinations
+# the budget accepts, each ROUNDS times as a whole
 # process, and prints CSV: per case the processor time (user + system, the
 # least of the rounds) of STEPS clock steps less that of 0 steps (start-up
 # and building), per clock step, with the work simbench counts for it.
@@ -54,6 +55,9 @@ for cells in 20x12 100x60; do
     measure "spring steps" flag-springs "cells=$cells spring-rate=5000"
     measure "xpbd substeps" flag-xpbd "cells=$cells iterations=1 substeps=20"
     measure "xpbd iterations" flag-xpbd "cells=$cells substeps=1 iterations=80"
+    measure "xpbd iterations, list order" flag-xpbd "cells=$cells order=list substeps=1 iterations=80"
+    measure "vbd steps" flag-vbd "cells=$cells vbd-iterations=1 vbd-rate=1000"
+    measure "vbd iterations" flag-vbd "cells=$cells vbd-iterations=80"
 done
 
 # The heaviest clock steps the budget accepts, each near it, the whole
@@ -62,6 +66,8 @@ measure "budget: verlet steps" flag "cells=60x40 passes=1 verlet-rate=20000"
 measure "budget: verlet passes" flag "cells=30x20 passes=200 verlet-rate=1800"
 measure "budget: spring steps" flag "cells=60x40 spring-rate=20000"
 measure "budget: xpbd substeps" flag "xpbd=1 iterations=20 substeps=100"
-measure "budget: xpbd iterations" flag "xpbd=1 substeps=13 iterations=200"
+measure "budget: xpbd iterations" flag "xpbd=1 substeps=34 iterations=200"
+measure "budget: xpbd iterations, list order" flag "xpbd=1 order=list substeps=13 iterations=200"
+measure "budget: vbd iterations" flag "vbd=1 vbd-rate=2000 vbd-iterations=130"
 measure "budget: cells" flag "cells=170x170"
 measure "budget: cells and xpbd" flag "xpbd=1 cells=90x80"

@@ -1,21 +1,8 @@
 #include "SettingsText.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-std::string number(double value)
-{
-    char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) {
-            break;
-        }
-    }
-    return text;
-}
 
 std::string defaultText(const Program& program, int k)
 {
@@ -33,7 +20,14 @@ std::string settingValuesText(const SettingInfo& info)
     case SettingInfo::Kind::Switch:
         return "0 or 1";
     case SettingInfo::Kind::Cells:
-        return "CxR, each a whole number from " + number(info.minimum) + " to " + number(info.maximum);
+        return "CxR, each a whole number from " + numberText(info.minimum) + " to " + numberText(info.maximum);
+    case SettingInfo::Kind::Choice: {
+        std::string names;
+        for (std::size_t k = 0; k < info.stops.size(); ++k) {
+            names += (k == 0 ? "" : k + 1 == info.stops.size() ? " or " : ", ") + std::string(info.stops[k]);
+        }
+        return names;
+    }
     case SettingInfo::Kind::Number:
         break;
     }
@@ -41,9 +35,9 @@ std::string settingValuesText(const SettingInfo& info)
     if (info.multipleOf == 1.0) {
         text = "a whole number from ";
     } else if (info.multipleOf > 0.0) {
-        text = "a whole multiple of " + number(info.multipleOf) + " from ";
+        text = "a whole multiple of " + numberText(info.multipleOf) + " from ";
     }
-    text += number(info.minimum) + " to " + number(info.maximum) + unit;
+    text += numberText(info.minimum) + " to " + numberText(info.maximum) + unit;
     if (!info.stops.empty()) {
         text += " (the slider's stops: ";
         for (std::size_t k = 0; k < info.stops.size(); ++k) {

@@ -208,12 +208,8 @@ const char* demo_hash()
 {
     static char text[17];
     static std::vector<const ParticleSystem*> systems;
-    systems.clear();
-    for (int part = 0; part < program().partCount(); ++part) {
-        systems.push_back(&program().partSystem(part));
-    }
     std::snprintf(text, sizeof text, "%016llx",
-                  static_cast<unsigned long long>(traceStepHash(systems, program().stepCount())));
+                  static_cast<unsigned long long>(runHash(program(), Program::allParts, systems)));
     return text;
 }
 

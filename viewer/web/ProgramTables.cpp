@@ -53,6 +53,8 @@ const char* kindName(SettingInfo::Kind kind)
         return "switch";
     case SettingInfo::Kind::Cells:
         return "cells";
+    case SettingInfo::Kind::Choice:
+        return "choice";
     case SettingInfo::Kind::Number:
         break;
     }

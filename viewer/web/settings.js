@@ -1,7 +1,8 @@
 // The program's setting controls, built from its own settings table
 // (demo_settings_json, the program's SettingInfo rows): for each setting the
 // table marks as a control, a label, a slider (over the range, or over the
-// literal stops of a logarithmic one) or a switch, and a span with its value,
+// literal stops of a logarithmic one), a switch or a list of named choices
+// (a select), and a span with its value,
 // in a group per part inside #settings. A control's id is the setting's
 // name, its value span's "<name>-value". A value goes to the program as
 // text and is parsed there, so that page and simbench get the same double.
@@ -82,7 +83,7 @@ Module['settingControls'] = function (demo) {
     label.htmlFor = s.name;
     label.textContent = s.label;
     label.title = s.help;
-    var input = document.createElement('input');
+    var input = document.createElement(s.kind === 'choice' ? 'select' : 'input');
     input.id = s.name;
     input.title = s.help;
     var shown = document.createElement('span');
@@ -107,6 +108,23 @@ Module['settingControls'] = function (demo) {
           input.checked = !input.checked;
         }
         c.show();
+      });
+    } else if (s.kind === 'choice') {
+      // The names as the program takes them, in the order of their values.
+      s.stops.forEach(function (name) {
+        var option = document.createElement('option');
+        option.value = name;
+        option.textContent = name;
+        input.appendChild(option);
+      });
+      c.text = function () { return input.value; };
+      c.show = function () {
+        shown.textContent = (decorations[s.name] || function (t) { return t; })(c.text());
+      };
+      c.sync = function () { input.value = s.stops[settingValue(s.name)]; c.show(); };
+      input.addEventListener('change', function () {
+        send(s.name, c.text());
+        c.sync();
       });
     } else {
       input.type = 'range';

@@ -117,4 +117,49 @@ TEST(FlagMetrics, AFallingFlagsKineticEnergy)
     EXPECT_NEAR(measureCloth(s, 0).kinetic, 0.5 * mass, 1e-12);
 }
 
+// The mean stretch is signed: a compressed edge counts negative, so a
+// flag whose free corner is pushed towards the pole has a mean below 0 (a
+// mean of |stretch| would be above it). The corner's three edges, worked
+// out from the grid's spacings: across dx, down dz.
+TEST(FlagMetrics, ACompressedEdgeCountsNegativeInTheMean)
+{
+    FlagProgram program;
+    FlagScene& s = program.scene();
+    Flag& flag = *s.cloths[0].flag;
+    const double dx = flag.at(12, 20).position.x - flag.at(12, 19).position.x;
+    const double dz = flag.at(11, 20).position.z - flag.at(12, 20).position.z;
+    flag.at(12, 20).position.x -= 0.01;
+    const FlagMeasures m = measureCloth(s, 0);
+    const double across = (dx - 0.01) / dx - 1.0;                                          // to (12, 19)
+    const double down = std::sqrt(0.01 * 0.01 + dz * dz) / dz - 1.0;                       // to (11, 20)
+    const double diagonal = std::hypot(dx - 0.01, dz) / std::hypot(dx, dz) - 1.0;          // to (11, 19)
+    EXPECT_NEAR(m.stretchMean, (across + down + diagonal) / 992.0, 1e-15);
+    EXPECT_LT(m.stretchMean, 0.0);
+    EXPECT_NEAR(m.stretchMax, down, 1e-15) << "the vertical edge, a little longer";
+}
+
+// Each energy's zero: kinetic at rest, elastic at the rest lengths,
+// potential on the ground plane z = 0, so that lifting the flag by 1 m adds
+// its weight times 1 m.
+TEST(FlagMetrics, EachEnergysZero)
+{
+    FlagProgram program;
+    FlagScene& s = program.scene();
+    const FlagMeasures before = measureCloth(s, 1);
+    double mass = 0.0;
+    for (Particle& p : s.cloths[1].flag->particles) {
+        p.position.z += 1.0;
+        mass += p.mass;
+    }
+    // The solver's velocities are its own: a lift moves no particle's.
+    const FlagMeasures lifted = measureCloth(s, 1);
+    EXPECT_NEAR(lifted.potential - before.potential, mass * 9.81, 1e-12);
+    EXPECT_EQ(lifted.kinetic, 0.0);
+    EXPECT_NEAR(lifted.elastic, 0.0, 1e-20) << "the same lengths, but for the rounding of the lift";
+    for (Particle& p : s.cloths[1].flag->particles) {
+        p.position.z = 0.0;
+    }
+    EXPECT_EQ(measureCloth(s, 1).potential, 0.0);
+}
+
 }  // namespace

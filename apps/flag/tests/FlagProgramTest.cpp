@@ -99,6 +99,11 @@ TEST(FlagProgram, SettingValuesFromText)
         {"substeps", "1.5", false, 0.0},
         {"iterations", "200", true, 200.0},
         {"iterations", "201", false, 0.0},
+        {"order", "list", true, 0.0},
+        {"order", "colours", true, 1.0},
+        {"order", "colors", false, 0.0},
+        {"order", "1", false, 0.0},
+        {"order", "List", false, 0.0},
         // A rate is a whole number of steps per 0.01 s clock step.
         {"verlet-rate", "300", true, 300.0},
         {"spring-rate", "1000", true, 1000.0},
@@ -267,15 +272,18 @@ TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
     ASSERT_TRUE(program.apply(4, setting(program, "compliance", "1e-5")));
     ASSERT_TRUE(program.apply(4, setting(program, "substeps", "11")));
     ASSERT_TRUE(program.apply(4, setting(program, "iterations", "5")));
+    ASSERT_TRUE(program.apply(4, setting(program, "order", "list")));
     EXPECT_EQ(program.stepCount(), 4) << "these do not shape the scene";
     auto check = [](const FlagProgram& p) {
         const XpbdSystem& x = xpbdOf(p.scene());
         EXPECT_EQ(x.compliance, 1e-5);
         EXPECT_EQ(x.substeps, 11);
         EXPECT_EQ(x.iterations, 5);
+        EXPECT_EQ(x.order, XpbdSystem::Order::List);
         EXPECT_EQ(p.settingValue(p.findSetting("compliance")), 1e-5);
         EXPECT_EQ(p.settingValue(p.findSetting("substeps")), 11.0);
         EXPECT_EQ(p.settingValue(p.findSetting("iterations")), 5.0);
+        EXPECT_EQ(p.settingValue(p.findSetting("order")), 0.0);
     };
     check(program);
     program.rebuild();
@@ -284,6 +292,22 @@ TEST(FlagProgram, XpbdSettingsReachTheSolverWhileRunningAndOutliveARebuild)
     ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "0")));
     ASSERT_TRUE(program.apply(0, setting(program, "xpbd", "1")));
     check(program);
+}
+
+TEST(FlagProgram, TheXpbdFlagsLinksFallIntoEightColours)
+{
+    // The greedy colouring in list order: 8 colours, none of whose links
+    // share a particle, swept by default.
+    FlagProgram program;
+    addThirdFlag(program);
+    const XpbdSystem& x = xpbdOf(program.scene());
+    EXPECT_EQ(x.order, XpbdSystem::Order::Colours);
+    ASSERT_EQ(x.colourCount(), 8);
+    std::vector<int> sizes(8, 0);
+    for (std::size_t k = 0; k < x.links.size(); ++k) {
+        sizes[static_cast<std::size_t>(x.colourOf(k))] += 1;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{136, 136, 126, 116, 126, 120, 118, 114}));
 }
 
 TEST(FlagProgram, RatesAreSolverStepsPerClockStep)
@@ -481,22 +505,26 @@ TEST(FlagProgram, AFlagThatFliesApartStopsAtItsLastBoundedState)
 // budget of solver work per clock step, counted, never timed.
 TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
 {
-    // The work of the settings in force, one of them at another value.
-    auto workWith = [](const char* name, const char* text) {
+    // The work of the settings in force, some of them at other values.
+    auto workWith = [](std::initializer_list<std::pair<const char*, const char*>> changes) {
         FlagProgram program;
         double values[Program::maxSettings];
         for (int k = 0; k < program.settingCount(); ++k) {
             values[k] = program.settingValue(k);
         }
-        if (name) {
+        for (const auto& [name, text] : changes) {
             values[program.findSetting(name)] = setting(program, name, text).value;
         }
         return program.clockStepWork(values);
     };
-    // 992 edges; per edge 1 x (55 + 5) Verlet and 10 x 6 spring solves.
-    EXPECT_EQ(workWith(nullptr, nullptr), 119040);
-    EXPECT_EQ(workWith("xpbd", "1"), 119040 + 992 * 5 * (5 * 11 + 3));
-    EXPECT_EQ(workWith("cells", "200x200"), (4 * 40000 + 400) * 120);
+    // 992 edges; per edge 1 x (55 + 5) Verlet and 10 x 6 spring solves;
+    // XPBD 5 substeps of 3 and 11 iterations of 2 each in colour order, of 5
+    // in list order; VBD 1 step of 6 and 20 iterations of 5.
+    EXPECT_EQ(workWith({}), 119040);
+    EXPECT_EQ(workWith({{"xpbd", "1"}}), 119040 + 992 * 5 * (2 * 11 + 3));
+    EXPECT_EQ(workWith({{"xpbd", "1"}, {"order", "list"}}), 119040 + 992 * 5 * (5 * 11 + 3));
+    EXPECT_EQ(workWith({{"vbd", "1"}}), 119040 + 992 * (5 * 20 + 6));
+    EXPECT_EQ(workWith({{"cells", "200x200"}}), (4 * 40000 + 400) * 120);
 
     // Taken: the defaults, and every page control at either end alone (the
     // third flag's with it on), up to simbench's own ranges.
@@ -516,9 +544,17 @@ TEST(FlagProgram, WorkIsCountedFromTheSettingsAndHeldToTheBudget)
         {{{"xpbd", "1"}, {"xpbd-rate", "2000"}}, true},
         {{{"cells", "170x170"}}, true},
         {{{"xpbd", "1"}, {"cells", "80x48"}}, true},
+        {{{"xpbd", "1"}, {"order", "list"}, {"substeps", "100"}}, true},
+        {{{"xpbd", "1"}, {"order", "list"}, {"iterations", "200"}}, true},
+        {{{"xpbd", "1"}, {"substeps", "50"}, {"iterations", "100"}}, true},
+        {{{"vbd", "1"}, {"vbd-iterations", "200"}}, true},
+        {{{"vbd", "1"}, {"vbd-rate", "2000"}}, true},
+        {{{"vbd", "1"}, {"xpbd", "1"}, {"cells", "60x36"}}, true},
         // Refused: the products the budget is for.
         {{{"cells", "200x200"}}, false},
-        {{{"xpbd", "1"}, {"substeps", "50"}, {"iterations", "100"}}, false},
+        {{{"xpbd", "1"}, {"order", "list"}, {"substeps", "50"}, {"iterations", "100"}}, false},
+        {{{"xpbd", "1"}, {"substeps", "100"}, {"iterations", "100"}}, false},
+        {{{"vbd", "1"}, {"vbd-rate", "20000"}}, false},
         {{{"verlet-rate", "20000"}, {"passes", "200"}}, false},
         {{{"xpbd", "1"}, {"xpbd-rate", "20000"}}, false},
         {{{"xpbd", "1"}, {"cells", "120x120"}}, false},
@@ -593,7 +629,7 @@ TEST(FlagProgram, AnInputOverTheBudgetIsRefusedAndSettingsTogetherMayFitWhereOne
     FlagProgram program;
     addThirdFlag(program);
     steps(program, 5);
-    ASSERT_TRUE(program.apply(5, setting(program, "substeps", "50")));
+    ASSERT_TRUE(program.apply(5, setting(program, "substeps", "100")));
     const std::vector<std::uint64_t> before = programBits(program);
     // Within its range, but not with the substeps in force.
     const ProgramInput iterations = setting(program, "iterations", "100");

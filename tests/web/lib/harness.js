@@ -200,6 +200,16 @@ function nativeRows(scene, steps, extra = [])
     return text.split('\n').filter((line) => line.startsWith(prefix));
 }
 
+// The rows of particles first .. first + count - 1, numbered from 0: an
+// added flag's rows of the flag scene as its own scene prints them.
+function renumberedRows(rows, first, count = 273)
+{
+    return rows.slice(first, first + count).map((row) => {
+        const [step, particle, ...rest] = row.split(',');
+        return [step, String(Number(particle) - first), ...rest].join(',');
+    });
+}
+
 // simbench's rendering of the glider's status line after `steps` steps.
 function nativeStatus(steps, extra = [])
 {
@@ -251,5 +261,5 @@ function testJpegs()
 module.exports = {
     root, dist, simbench, shippedTerrain, nativeBuild,
     forEachEngine, launchBrowser, openPage, openRunLink, waitFor, text, pageUrl, startServer, native, savedRun, nativeRefusal,
-    nativeRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
+    nativeRows, renumberedRows, nativeStatus, pageRows, stepsFromReset, testJpegs,
 };

@@ -74,7 +74,7 @@ foreach(line IN LISTS lines)
         message(FATAL_ERROR "${scene}: needs ${needed} clock steps per second, expected ${expectedNeeded}")
     endif()
 endforeach()
-if(NOT scenes STREQUAL "flag-links;flag-springs;flag-xpbd;flag;glider")
+if(NOT scenes STREQUAL "flag-links;flag-springs;flag-xpbd;flag-vbd;flag;glider")
     message(FATAL_ERROR "scenes: ${scenes}")
 endif()
 

@@ -1,0 +1,43 @@
+# An added flag's rows of the flag scene with switches on, renumbered from
+# 0, are its own scene's rows: the same cloth at the same pole, so every
+# printed digit agrees.
+#   -DSIMBENCH=path [-DEMULATOR="program args"] -DSTEPS=n -DEVERY=n
+#   -DSWITCHES="xpbd;vbd" (each set to 1) -DSCENE=flag-vbd -DFIRST=819
+#   (its first particle in the flag scene) -DCOUNT=273 (its particles)
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+set(sets)
+foreach(name IN LISTS SWITCHES)
+    list(APPEND sets --set ${name}=1)
+endforeach()
+execute_process(COMMAND ${runner} "${SIMBENCH}" trace flag ${STEPS} ${EVERY} ${sets}
+    OUTPUT_VARIABLE all ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench trace flag ${sets} exited with ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${runner} "${SIMBENCH}" trace ${SCENE} ${STEPS} ${EVERY}
+    OUTPUT_VARIABLE alone ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "simbench trace ${SCENE} exited with ${rc}: ${err}")
+endif()
+string(REGEX REPLACE "\n$" "" all "${all}")
+string(REPLACE "\n" ";" lines "${all}")
+list(POP_FRONT lines header)
+set(renumbered "${header}\n")
+set(added 0)
+math(EXPR last "${FIRST} + ${COUNT} - 1")
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^([0-9]+),([0-9]+),(.*)$")
+        message(FATAL_ERROR "bad line: ${line}")
+    endif()
+    if(CMAKE_MATCH_2 GREATER_EQUAL FIRST AND CMAKE_MATCH_2 LESS_EQUAL last)
+        math(EXPR particle "${CMAKE_MATCH_2} - ${FIRST}")
+        string(APPEND renumbered "${CMAKE_MATCH_1},${particle},${CMAKE_MATCH_3}\n")
+        math(EXPR added "${added} + 1")
+    endif()
+endforeach()
+if(added EQUAL 0)
+    message(FATAL_ERROR "no particle numbered ${FIRST} to ${last} in the flag scene with ${SWITCHES} on")
+endif()
+if(NOT renumbered STREQUAL alone)
+    message(FATAL_ERROR "the flag scene's particles ${FIRST} to ${last} differ from ${SCENE}'s")
+endif()
