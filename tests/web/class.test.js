@@ -9,7 +9,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
+const {execFileSync, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -219,6 +219,8 @@ h.forEachEngine('the lab in class', (engine) => {
         assert.ok(!rows.some((row) => /nan|inf/i.test(row)), 'every position and velocity finite');
         const set = ['--set', 'stiffness=20000'];
         assert.deepEqual(rows, h.nativeRows('flag', end, set), 'the bits of simbench\'s run');
+        const told = spawnSync(h.simbench, ['hash', 'flag', String(end), ...set], {encoding: 'utf8'}).stderr;
+        assert.equal(told, `simbench: the spring flag diverged at step ${at}\n`, 'the clock step simbench names');
         assert.equal(seen.hash, h.native(['hash', 'flag', String(end), ...set]).trim());
         assert.deepEqual(await page.errors(), []);
     });

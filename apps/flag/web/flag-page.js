@@ -167,10 +167,10 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
     // Every tick labelled: on a logarithmic axis the chart library labels
     // only some of the ticks it is given.
     axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xs; },
-            values: function (u, ticks) { return ticks.map(significant); }},
+            filter: function (u, ticks) { return ticks; }, values: function (u, ticks) { return ticks.map(significant); }},
            {label: how.yLabel + (how.yUnit ? ' (' + how.yUnit + ')' : ''), size: 70,
             splits: function () { return logTicks(yMin, yMax); },
-            values: function (u, ticks) { return ticks.map(significant); }}],
+            filter: function (u, ticks) { return ticks; }, values: function (u, ticks) { return ticks.map(significant); }}],
     series: [{label: how.xLabel}].concat(keys.map(function (key) {
       var method = series[key].method;
       var colour = colours[method] || '#444';
