@@ -118,7 +118,9 @@ FlagExperiment* experiment = nullptr;
 
 }  // namespace
 
-// [{method, name, label, colour}] of every method in the list.
+// [{method, name, label, colour, description, poleX, switchLabel}] of every
+// method in the list; switchLabel is the label of an optional cloth's
+// switch ("" for one always there).
 const char* demo_cloth_methods_json()
 {
     static std::string out;
@@ -132,6 +134,12 @@ const char* demo_cloth_methods_json()
         appendJsonString(out, m.label);
         out += ",\"colour\":";
         appendJsonString(out, m.colour);
+        out += ",\"description\":";
+        appendJsonString(out, m.description);
+        out += ",\"poleX\":";
+        out += std::to_string(static_cast<int>(m.poleX));
+        out += ",\"switchLabel\":";
+        appendJsonString(out, m.optional && !m.settings.empty() ? m.settings.front().label : "");
         out += '}';
     }
     out += ']';

@@ -17,6 +17,19 @@ Module['extendDemo'] = function (demo, settings) {
   $('settings').addEventListener('change', showFlagCount);
   document.addEventListener('runsettings', showFlagCount);
   showFlagCount();
+  // Every cloth of the program's list, in its colour, from the list: an
+  // optional one with the switch that adds it.
+  var list = $('flag-list');
+  JSON.parse(calls.demo_cloth_methods_json()).forEach(function (m, k) {
+    list.appendChild(document.createTextNode((k === 0 ? ': ' : '; ') + 'on the pole at x = ' + m.poleX + ' '));
+    var swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = m.colour;
+    swatch.setAttribute('aria-hidden', 'true');
+    list.appendChild(swatch);
+    list.appendChild(document.createTextNode(' the ' + m.label + ', ' + m.description +
+                                             (m.switchLabel ? ' (with "' + m.switchLabel + '" on)' : '')));
+  });
   // A seek or an opened run puts the settings of its step in force: the
   // controls show them, without moving anything.
   document.addEventListener('runsettings', function () { settings.syncAll(); });
