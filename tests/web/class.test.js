@@ -335,7 +335,9 @@ describe('the lab on a screen and on a phone', () => {
                         it(`${name}: ${screen.name === 'wide' ? 'the plots beside the canvas, in view' :
                             'one column, the run controls next to the canvas'}`, async () => {
                             const page = await h.openPage(browser, name, {size: null});
-                            await h.waitFor(page, () => document.querySelector('#plots .plot'));
+                            // Drawn now, not by an animation frame (which a
+                            // window in the background may not get).
+                            await page.evaluate(() => window.particleDemo.lab.refresh());
                             const l = await page.evaluate(() => {
                                 const box = (e) => {
                                     const r = e.getBoundingClientRect();
