@@ -1,8 +1,6 @@
 // The plots' window of measurements against the rows simbench prints of a
 // straight run: the ring, a seek back, and the CSV it writes.
 #include <cstdio>
-#include <array>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,56 +8,28 @@
 #include "FlagProgram.h"
 #include "MetricRows.h"
 #include "MetricsWindow.h"
+#include "WrittenText.h"
 
 namespace {
 
-std::string captured(void (*write)(std::FILE*, const void*), const void* context)
-{
-    char* text = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&text, &length);
-    write(out, context);
-    std::fclose(out);
-    std::string result(text, length);
-    std::free(text);
-    return result;
-}
-
-struct Written {
-    const MetricsWindow* window;
-    const Program* program;
-    int every;
-    long long from;
-    long long last;
-};
-
 std::string windowText(const MetricsWindow& window, const Program& program, int every, long long from, long long last)
 {
-    const Written w{&window, &program, every, from, last};
-    return captured(
-        [](std::FILE* out, const void* c) {
-            const Written& w = *static_cast<const Written*>(c);
-            w.window->write(*w.program, w.every, w.from, w.last, out);
-        },
-        &w);
+    return writtenText([&](std::FILE* out) { window.write(program, every, from, last, out); });
 }
 
 // The rows of a straight run from step 0, every `every`-th from `from` to `last`.
 std::string straightRows(int every, long long from, long long last)
 {
-    return captured(
-        [](std::FILE* out, const void* c) {
-            const long long* range = static_cast<const long long*>(c);
-            FlagProgram p;
-            writeMetricsHeader(p, Program::allParts, out);
-            for (long long s = 0; s <= range[2]; ++s) {
-                if (s >= range[1] && s % range[0] == 0) {
-                    writeMetricsRow(p, Program::allParts, out);
-                }
-                p.clockStep();
+    return writtenText([&](std::FILE* out) {
+        FlagProgram p;
+        writeMetricsHeader(p, Program::allParts, out);
+        for (long long s = 0; s <= last; ++s) {
+            if (s >= from && s % every == 0) {
+                writeMetricsRow(p, Program::allParts, out);
             }
-        },
-        std::array<long long, 3>{every, from, last}.data());
+            p.clockStep();
+        }
+    });
 }
 
 TEST(MetricsWindow, HoldsTheNewestStepsOfAStraightRunInARing)

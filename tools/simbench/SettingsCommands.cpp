@@ -7,6 +7,7 @@
 #include "GliderProgram.h"
 #include "Scenes.h"
 #include "SettingsText.h"
+#include "StandardStreams.h"
 #include "Terrain.h"
 
 // simbench work: the work of one clock step with the settings given, and
@@ -83,6 +84,8 @@ int settingsCommand(const Options& o)
     } else {
         program = std::make_unique<FlagProgram>();
     }
+    // The same bytes as the docs' table on every system: line ends as \n.
+    setBinaryStandardOutput();
     std::fputs(settingsMarkdown(*program).c_str(), stdout);
     return finishOutput();
 }

@@ -3,7 +3,6 @@
 // under a new name and switch, at the XPBD flag's pole). The program, its
 // saved state, the trace, the metrics and simbench's scenes all find it.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "ParticleSystem.h"
 #include "Scenes.h"
 #include "TraceRows.h"
+#include "WrittenText.h"
 
 namespace {
 
@@ -48,26 +48,12 @@ void set(Program& program, const char* name, const char* text)
 
 std::string traceOf(const std::vector<const ParticleSystem*>& systems, long long step)
 {
-    char* text = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&text, &length);
-    writeTraceStep(systems, step, out);
-    std::fclose(out);
-    std::string rows(text, length);
-    std::free(text);
-    return rows;
+    return writtenText([&](std::FILE* out) { writeTraceStep(systems, step, out); });
 }
 
 std::string metricsHeader(const Program& program)
 {
-    char* text = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&text, &length);
-    writeMetricsHeader(program, Program::allParts, out);
-    std::fclose(out);
-    std::string header(text, length);
-    std::free(text);
-    return header;
+    return writtenText([&](std::FILE* out) { writeMetricsHeader(program, Program::allParts, out); });
 }
 
 TEST(ClothList, AFourthMethodIsOneEntry)

@@ -1,12 +1,8 @@
 # The settings table in a docs page is the program's own: what
 # `simbench settings PROGRAM` prints, between the page's markers.
 #   -DSIMBENCH=... -DEMULATOR=... -DPROGRAM=flag -DDOC=docs/simbench.md
-if(EMULATOR)
-    set(command ${EMULATOR} ${SIMBENCH})
-else()
-    set(command ${SIMBENCH})
-endif()
-execute_process(COMMAND ${command} settings ${PROGRAM} OUTPUT_VARIABLE printed RESULT_VARIABLE status)
+separate_arguments(runner UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${runner} ${SIMBENCH} settings ${PROGRAM} OUTPUT_VARIABLE printed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "simbench settings ${PROGRAM} failed: ${status}")
 endif()
