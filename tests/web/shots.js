@@ -3,7 +3,8 @@
 // WEB_ENGINES, wide (1400 x 900) and phone (390 x 844, ratio 2); the flag
 // page with its plots after a run and a reset (the wind changed at 3 s),
 // with the spring flag diverged (stiffness 20,000 N/m at the default rate)
-// and with an experiment's result. Into SHOTS_DIR (default
+// and with two experiments' results (the stiffness limit, one implicit
+// step solved two ways). Into SHOTS_DIR (default
 // build/web-shots). docs/images/lab-*.png are from its Chromium wide ones.
 'use strict';
 
@@ -82,6 +83,16 @@ async function settle(page, steps)
                 await flag.evaluate(() => document.getElementById('experiments').scrollIntoView());
                 await new Promise((resolve) => setTimeout(resolve, 500));
                 await shoot(flag, `flag-experiment-${tag}.png`);
+
+                await flag.evaluate(() => {
+                    document.getElementById('experiment-name').value = 'convergence';
+                    document.getElementById('experiment-run').click();
+                });
+                await h.waitFor(flag, () => /convergence: done/.test(document.getElementById('experiment-status').textContent),
+                                {timeout: 600000, polling: 1000});
+                await flag.evaluate(() => document.getElementById('experiments').scrollIntoView());
+                await new Promise((resolve) => setTimeout(resolve, 500));
+                await shoot(flag, `flag-convergence-${tag}.png`);
                 await flag.close();
             } finally {
                 await browser.close();

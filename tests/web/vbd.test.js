@@ -1,10 +1,12 @@
 // The flag page's fourth flag: its switch starts a new run with the VBD flag
 // numbered on after the flags before it, bit for bit simbench's flag scene
 // with vbd=1 (and, renumbered, its flag-vbd scene); its iterations are the
-// same setting as simbench's.
+// same setting as simbench's; the Experiments panel solves one implicit
+// step with it and with XPBD.
 'use strict';
 
 const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
 const {after, before, it} = require('node:test');
 const h = require('./lib/harness');
 
@@ -51,6 +53,39 @@ h.forEachEngine('fourth flag', (engine) => {
         assert.equal(shown, '7');
         await h.stepsFromReset(page, 80);
         assert.deepEqual(await h.pageRows(page), h.nativeRows('flag', 80, ['--set', 'vbd=1', '--set', 'vbd-iterations=7']));
+        assert.deepEqual(await page.errors(), []);
+        await page.close();
+    });
+
+    it('the Experiments panel solves one implicit step two ways: simbench\'s CSV, a line per solver, the reading', async () => {
+        const page = await h.openPage(browser, 'flag.html');
+        const native = execFileSync(h.simbench, ['experiment', 'convergence', '--reduced'], {encoding: 'utf8'});
+        await page.evaluate(() => {
+            document.getElementById('experiment-name').value = 'convergence';
+            document.getElementById('experiment-run').click();
+        });
+        await h.waitFor(page, () => /done/.test(document.getElementById('experiment-status').textContent),
+                        {timeout: 120000, polling: 250});
+        await h.waitFor(page, () => document.getElementById('experiment-plot').hasAttribute('data-ranges'));
+        assert.equal(await h.text(page, 'experiment-csv'), native);
+        const panel = await page.evaluate(() => ({
+            methods: JSON.parse(calls.demo_cloth_methods_json()),
+            legend: [...document.querySelectorAll('#experiment-plot .u-legend .u-series')].slice(1).map((s) => ({
+                label: s.querySelector('.u-label').textContent,
+                colour: getComputedStyle(s.querySelector('.u-marker')).borderLeftColor,
+            })),
+            table: [...document.querySelectorAll('#experiment-table tr')].map((tr) => [...tr.cells].map((c) => c.textContent)),
+            text: document.getElementById('experiment-table').textContent,
+        }));
+        assert.deepEqual(panel.legend.map((s) => s.label), ['newton', 'xpbd', 'vbd']);
+        const rgb = (hex) => `rgb(${[1, 3, 5].map((k) => parseInt(hex.slice(k, k + 2), 16)).join(', ')})`;
+        for (const s of panel.legend.slice(1)) {
+            assert.equal(s.colour, rgb(panel.methods.find((m) => m.method === s.label).colour), `${s.label} in its colour`);
+        }
+        // Rows at 1, 2, 5, 10 ... iterations, each residual in newtons.
+        assert.deepEqual(panel.table.slice(1, 4).map((row) => row[0]), ['1', '2', '5']);
+        assert.ok(panel.table.slice(1).every((row) => row.slice(1).every((cell) => cell === '' || / N$/.test(cell))));
+        assert.match(panel.text, /XPBD's levels off/);
         assert.deepEqual(await page.errors(), []);
         await page.close();
     });

@@ -119,7 +119,15 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
                         xLabel: 'steps per second', xUnit: 'steps/s',
                         yLabel: 'largest stiffness that stayed bounded', yUnit: 'N/m'},
     'resolution': {x: particles, y: stretchAvg, split: ['order'], xLabel: 'particles', xUnit: '',
-                   yLabel: 'largest stretch, mean over the last second', yUnit: ''}
+                   yLabel: 'largest stretch, mean over the last second', yUnit: ''},
+    // One implicit Euler step, a row per solver iteration: ticks and table
+    // rows at 1, 2, 5, 10 ... iterations, not at each of them.
+    'convergence': {x: function (r) { return col(r, 'iteration'); }, y: function (r) { return col(r, 'residual'); },
+                    split: [], sparse: true, xLabel: 'iterations', xUnit: '',
+                    yLabel: 'residual of the implicit step', yUnit: 'N',
+                    says: 'The same implicit Euler step solved by XPBD and by VBD from the same start: VBD\'s residual ' +
+                          'falls steadily towards the reference (newton), XPBD\'s levels off, since its update leaves ' +
+                          'out the springs\' geometric stiffness.'}
   }[name];
   if (!how) { return; }
   // Series: a method, with the values of its splitting columns where its
@@ -165,6 +173,7 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
   // A stiffness bounded at the largest value the reduced grid tried is
   // only that: the grid's top, not a limit.
   function atTop(k, x) { var s = series[k]; return how.tried && s.points[x] !== undefined && s.points[x] >= s.tried[x]; }
+  var xTicks = how.sparse ? logTicks(xs[0], xs[xs.length - 1]) : xs;
   var yMin = Math.min.apply(null, ys);
   var yMax = Math.max.apply(null, ys);
   var dashes = [[], [6, 4], [2, 3], [8, 3, 2, 3]];
@@ -179,7 +188,7 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
     legend: {live: true},
     // Every tick labelled: on a logarithmic axis the chart library labels
     // only some of the ticks it is given.
-    axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xs; },
+    axes: [{label: how.xLabel + (how.xUnit ? ' (' + how.xUnit + ')' : ''), size: 40, splits: function () { return xTicks; },
             filter: function (u, ticks) { return ticks; }, values: function (u, ticks) { return ticks.map(significant); }},
            {label: how.yLabel + (how.yUnit ? ' (' + how.yUnit + ')' : ''), size: 70,
             splits: function () { return logTicks(yMin, yMax); },
@@ -226,7 +235,8 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
   table.innerHTML = head + keys.map(function (k) { return '<th scope="col"></th>'; }).join('') + '</tr>';
   var ths = table.querySelectorAll('th');
   keys.forEach(function (k, s) { ths[s + 1].textContent = k; });
-  xs.forEach(function (x) {
+  var tableXs = how.sparse ? xTicks.concat(xTicks.indexOf(xs[xs.length - 1]) < 0 ? [xs[xs.length - 1]] : []) : xs;
+  tableXs.forEach(function (x) {
     var tr = table.insertRow();
     var th = document.createElement('th');
     th.scope = 'row';
@@ -245,6 +255,12 @@ function showExperiment(plotBox, tableBox, name, csv, colours) {
   });
   tableBox.textContent = '';
   tableBox.appendChild(table);
+  if (how.says) {
+    var says = document.createElement('p');
+    says.className = 'caption';
+    says.textContent = how.says;
+    tableBox.appendChild(says);
+  }
   if (anyTop) {
     var note = document.createElement('p');
     note.className = 'caption';
