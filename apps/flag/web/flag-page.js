@@ -75,11 +75,15 @@ function experimentsPanel($) {
 }
 
 // Ticks on a logarithmic axis within [min, max]: 1, 2 and 5 times powers of
-// ten, or the ends where fewer than two fall inside.
+// ten over a few decades, powers of ten (every second or third over many),
+// or the ends where fewer than two fall inside.
 function logTicks(min, max) {
   var ticks = [];
+  var decades = Math.ceil(Math.log10(max)) - Math.floor(Math.log10(min));
+  var every = decades > 12 ? 3 : decades > 6 ? 2 : 1;
   for (var p = Math.floor(Math.log10(min)); p <= Math.ceil(Math.log10(max)); ++p) {
-    [1, 2, 5].forEach(function (m) {
+    if (decades > 3 && p % every !== 0) { continue; }
+    (decades > 3 ? [1] : [1, 2, 5]).forEach(function (m) {
       var v = Number((m * Math.pow(10, p)).toPrecision(1));
       if (v >= min && v <= max) { ticks.push(v); }
     });
