@@ -209,24 +209,30 @@ PROCESSOR_TARGET_WIDTH4 void runWidth4(const Work& work)
     Kernel::template run<4>(work);
 }
 
-// Runs the kernel at width 8, 4, 2, or else 1 (the plain scalar code).
+// Runs the kernel at width 8, 4, 2, or else 1 (the plain scalar code);
+// widths the architecture cannot have are not built.
 template <typename Kernel, typename Work>
 void runAtWidth(int width, const Work& work)
 {
-    switch (width) {
-    case 8:
-        runWidth8<Kernel>(work);
-        break;
-    case 4:
-        runWidth4<Kernel>(work);
-        break;
-    case 2:
-        Kernel::template run<2>(work);
-        break;
-    default:
-        Kernel::template run<1>(work);
-        break;
+    if constexpr (processor::widestPossibleWidth >= 8) {
+        if (width == 8) {
+            runWidth8<Kernel>(work);
+            return;
+        }
     }
+    if constexpr (processor::widestPossibleWidth >= 4) {
+        if (width == 4) {
+            runWidth4<Kernel>(work);
+            return;
+        }
+    }
+    if constexpr (processor::widestPossibleWidth >= 2) {
+        if (width == 2) {
+            Kernel::template run<2>(work);
+            return;
+        }
+    }
+    Kernel::template run<1>(work);
 }
 
 }  // namespace vectorlanes

@@ -26,6 +26,17 @@ inline int widestVectorWidth()
 #endif
 }
 
+// The widest width any processor of this architecture can have: the
+// kernels of wider widths are not built (on WebAssembly, none but the
+// scalar code, which keeps them out of the pages).
+#if defined(__x86_64__)
+constexpr int widestPossibleWidth = 8;
+#elif defined(__wasm__)
+constexpr int widestPossibleWidth = 1;
+#else
+constexpr int widestPossibleWidth = 2;
+#endif
+
 // The processor's name as it gives it (on x86-64 the brand string, on Linux
 // otherwise the "model name" of /proc/cpuinfo), or "unknown processor".
 // Read once; never allocates after that.
