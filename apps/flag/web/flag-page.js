@@ -91,8 +91,13 @@ function logTicks(min, max) {
   return ticks.length >= 2 ? ticks : [Number(min.toPrecision(2)), Number(max.toPrecision(2))];
 }
 
-// Three significant digits; a tick the chart library leaves out is null.
-function significant(v) { return v == null ? '' : String(Number(v.toPrecision(3))); }
+// Three significant digits, below 0.001 with an exponent; a tick the chart
+// library leaves out is null.
+function significant(v) {
+  if (v == null) { return ''; }
+  var n = Number(v.toPrecision(3));
+  return n !== 0 && Math.abs(n) < 1e-3 ? n.toExponential() : String(n);
+}
 
 // What each experiment plots: x and y from a row (columns by name), their
 // labels and units, and the columns whose values split a method's rows into
